@@ -1,0 +1,2 @@
+// The in-memory console of the unit tests.
+#include "platform/console.hpp"

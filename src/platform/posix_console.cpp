@@ -1,0 +1,2 @@
+// The POSIX terminal behind the console interface.
+#include "platform/console.hpp"

@@ -1,0 +1,28 @@
+// Raising run-time errors and the break stop. Both unwind to the one place in runtime/ that
+// writes the report and runs the end-of-run steps; the input operation's error trap is a
+// catch of RunError around the field reader. Nothing returns an error code up the operations.
+#pragma once
+#include <cstdint>
+
+namespace degcalc::runtime {
+
+// A raised run-time error: a numbered error (1 to 255) or a special error (0x9000 and up).
+struct RunError {
+  std::uint16_t code;
+};
+
+// The break key was read: the break stop ends the run.
+struct BreakStop {};
+
+[[noreturn]] inline void raise_error(std::uint16_t code) { throw RunError{code}; }
+[[noreturn]] inline void break_stop() { throw BreakStop{}; }
+
+// Error numbers that more than one operation raises.
+inline constexpr std::uint16_t error_illegal_function_call = 5;
+inline constexpr std::uint16_t error_overflow = 6;
+inline constexpr std::uint16_t error_division_by_zero = 11;
+inline constexpr std::uint16_t error_type_mismatch = 13;
+inline constexpr std::uint16_t error_device_io = 57;
+inline constexpr std::uint16_t error_input_past_end = 62;
+
+}  // namespace degcalc::runtime

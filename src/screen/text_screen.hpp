@@ -1,0 +1,109 @@
+// The text screen: W x H cells with attributes, a cursor with pending wrap, the text window
+// (rows 1 to H-1) that scrolls and the last row that does not, and character output, which
+// sends each byte to the screen, to redirected standard output, or nowhere.
+//
+// The state here is the truth; the console (platform/) is told of every change so that a real
+// terminal can be brought up to date from it. screen/ never writes escape sequences.
+//
+// The key line lives here too: it is plain drawing on the last row, and the clear-screen
+// operation must redraw it, so the line editor only switches it (toggle_key_line).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/console.hpp"
+
+namespace degcalc::screen {
+
+inline constexpr int max_columns = 80;
+inline constexpr int max_rows = 50;
+
+struct Cell {
+  std::uint8_t character = 0x20;
+  std::uint8_t attribute = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The screen state, one record for the whole run.
+struct ScreenState {
+  int width = 80;   // W: 40 or 80
+  int height = 25;  // H: 25, 43 or 50
+  std::array<Cell, max_columns * max_rows> cells{};  // row-major, (row-1)*width + (column-1)
+  int row = 1;
+  int column = 1;  // width + 1 is the pending wrap
+  int foreground = 7;
+  int background = 0;
+  std::uint8_t attribute = 0x07;
+  bool stdout_console = true;
+  bool stdin_console = true;
+  unsigned redirected_column = 1;
+  bool echo = false;
+  bool edit_codes = false;
+  bool edit_prefix = false;  // a 0xFF prefix is waiting for its code
+  bool activated = false;
+  bool scroll_once = false;
+  bool key_line_on = false;
+  platform::CursorShape cursor_shape = platform::CursorShape::hidden;
+  unsigned long scroll_count = 0;  // text-window scrolls so far; lets the editor follow its line
+
+  Cell& cell(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))]; }
+  const Cell& cell(int r, int c) const {
+    return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))];
+  }
+};
+
+class TextScreen {
+ public:
+  TextScreen(ScreenState& state, platform::Console& console) : s_(state), console_(console) {}
+
+  // Screen set-up at start: reads the console, writes nothing.
+  void set_up();
+
+  // Character output of one byte, text output of a text, and the line end.
+  void put(std::uint8_t byte);
+  void put_text(std::span<const std::uint8_t> text);
+  void put_text(std::string_view text);
+  void line_end();
+
+  int output_column() const;  // cursor column on the console, redirected column otherwise
+  int width() const { return s_.width; }
+  int height() const { return s_.height; }
+
+  void bell();  // byte 7 through the system's console output
+  void show_cursor(platform::CursorShape shape);
+  void hide_cursor();
+  void set_echo(bool on) { s_.echo = on; }
+  void set_edit_codes(bool on);
+
+  // Moves the cursor (row 1..H, column 1..W+1) without writing; activates the screen.
+  void place_cursor(int row, int column);
+
+  void clear_screen();
+  // Raises error 5 for a foreground outside 0..31 or a background outside 0..15.
+  void colour(int foreground);
+  void colour(int foreground, int background);
+
+  void toggle_key_line();   // switches the key line and refreshes the last row
+  void refresh_key_line();  // draws the key line, or blanks the last row when it is off
+
+  // The standard output channel: the error report, "*Break*", the closing prompt. On the
+  // console these bytes go into the screen at the cursor as a teletype would (CR, LF with
+  // scrolling, BEL, every other byte a glyph in the attribute the cell already has);
+  // otherwise straight to standard output.
+  void channel_write(std::string_view bytes);
+
+  // Console restore at the end of the run; nothing if the screen was never activated.
+  void restore();
+
+  ScreenState& state() { return s_; }
+  const ScreenState& state() const { return s_; }
+  platform::Console& console() { return console_; }
+
+ private:
+  ScreenState& s_;
+  platform::Console& console_;
+};
+
+}  // namespace degcalc::screen
