@@ -1,2 +1,9 @@
-// degcalc: the program entry. Everything happens in runtime::run.
-int main() { return 0; }
+// degcalc: the program entry. The command line is ignored.
+#include "platform/posix_console.hpp"
+#include "procedure/conversion.hpp"
+#include "runtime/program.hpp"
+
+int main() {
+  auto console = degcalc::platform::make_posix_console();
+  return degcalc::runtime::run(*console, degcalc::procedure::conversion_procedure);
+}

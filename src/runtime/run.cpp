@@ -1,0 +1,115 @@
+// Start-up, the end operation, the break stop, the error report and the end-of-run steps.
+// Every ending unwinds to run() as an exception (RunError, BreakStop, EndOperation) and
+// leaves through the same end-of-run steps.
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "numbers/unit_choice.hpp"
+#include "runtime/errors.hpp"
+#include "runtime/message_table.hpp"
+#include "runtime/program.hpp"
+
+namespace degcalc::runtime {
+namespace {
+
+struct EndOperation {};
+
+// The closing prompt's short pause before waiting keys are discarded.
+constexpr int closing_pause_milliseconds = 100;
+
+std::string hex4(std::uint16_t value) {
+  char digits[5];
+  std::snprintf(digits, sizeof digits, "%04X", value);
+  return digits;
+}
+
+std::string error_report(std::uint16_t code, std::uint16_t position) {
+  std::string report = "\r\n";
+  report += message_for_error(code);
+  if (code < first_fatal_start_up_error) {
+    if (code < 0x9400) report += *look_up_message(message_in);
+    report += *look_up_message(message_module);
+    report += module_name;
+    report += *look_up_message(message_at_address);
+    report += hex4(procedure_base);
+    report += ':';
+    report += hex4(position);
+  }
+  report += "\r\n";
+  return report;
+}
+
+void closing_prompt(Program& p) {
+  p.screen.channel_write("\r\n");
+  p.screen.channel_write(*look_up_message(message_hit_any_key));
+  p.console.flush();
+  p.console.pause(closing_pause_milliseconds);
+  p.console.discard_keys();
+  p.console.next_key();  // any key, Ctrl-C included
+  p.screen.channel_write("\r\n");
+}
+
+int end_of_run(Program& p) {
+  const std::uint16_t code = p.run.ending_code;
+  if (code < first_fatal_start_up_error) {
+    if (code != 0 && !p.run.stdin_redirected && !p.run.stdout_redirected) closing_prompt(p);
+    p.screen.restore();
+  }
+  p.console.flush();
+  return 0;
+}
+
+// The NO87 text goes to standard output as the run's first output, outside the screen.
+void prepare_floating_point(Program& p) {
+  const std::optional<std::string> no87 = p.console.environment("NO87");
+  const numbers::UnitChoice choice = numbers::choose_unit(no87, numbers::hardware_unit_present());
+  if (!choice.no87_text.empty())
+    p.console.write_stdout(reinterpret_cast<const std::uint8_t*>(choice.no87_text.data()),
+                           choice.no87_text.size());
+  p.arithmetic = choice.software ? &numbers::software_arithmetic() : &numbers::hardware_arithmetic();
+}
+
+void start_up(Program& p) {
+  prepare_floating_point(p);
+  p.screen.set_up();
+  p.run.stdout_redirected = !p.screen_state.stdout_console;
+  p.run.stdin_redirected = !p.screen_state.stdin_console;
+}
+
+int report_and_end(Program& p, std::uint16_t code) {
+  p.run.ending_code = code;
+  p.screen.set_echo(false);
+  p.screen.set_edit_codes(false);
+  p.screen.channel_write(error_report(code, p.run.report_position));
+  return end_of_run(p);
+}
+
+}  // namespace
+
+void end_operation() { throw EndOperation{}; }
+
+int run(platform::Console& console, Procedure procedure) {
+  Program p(console);
+  try {
+    start_up(p);
+    procedure(p);
+    end_operation();
+  } catch (const EndOperation&) {
+    p.run.ending_code = 0;
+    return end_of_run(p);
+  } catch (const BreakStop&) {
+    p.console.discard_keys();
+    p.run.ending_code = ending_break;
+    p.screen.channel_write(*look_up_message(message_break));
+    return end_of_run(p);
+  } catch (const RunError& error) {
+    return report_and_end(p, error.code);
+  } catch (const std::bad_alloc&) {
+    return report_and_end(p, 7);  // "Out of memory"
+  }
+}
+
+}  // namespace degcalc::runtime

@@ -1,0 +1,210 @@
+// Runs the real program with redirected standard streams and compares its output, byte for
+// byte, and its exit status with the transcripts in the *.cases files beside this one.
+//
+// *.blocks files hold blocks, *.cases files cases. Text values use \r \n \t \\ \xHH escapes; a line
+// "| text" appends text, "@name" appends the block called name.
+//   define: name            starts a block; its "|" and "@" lines follow
+//   case: title             starts a case
+//   env: NAME=value         an environment entry (the run gets no other, but PATH)
+//   stdin-from: pipe | file | null | closed     (default: file)
+//   stdin: text             appended to the input; may repeat
+//   stdout:                 the expected output follows as "|" and "@" lines
+//   status: N               the expected exit status (default 0)
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+  std::string file;
+  std::string title;
+  std::vector<std::string> env;
+  std::string stdin_from = "file";
+  std::string input;
+  std::string expected;
+  int status = 0;
+};
+
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    const char c = s[++i];
+    if (c == 'r') out += '\r';
+    else if (c == 'n') out += '\n';
+    else if (c == 't') out += '\t';
+    else if (c == 'x' && i + 2 < s.size()) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else out += c;
+  }
+  return out;
+}
+
+// Reads every *.blocks file, then every *.cases file; blocks are shared by all cases.
+std::vector<Case> load_cases() {
+  std::vector<Case> cases;
+  std::map<std::string, std::string> blocks;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(TRANSCRIPT_DIR)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    return (a.extension() == ".blocks") > (b.extension() == ".blocks") ||
+           ((a.extension() == ".blocks") == (b.extension() == ".blocks") && a < b);
+  });
+  for (const auto& path : files) {
+    if (path.extension() != ".cases" && path.extension() != ".blocks") continue;
+    std::ifstream in(path);
+    std::string* target = nullptr;  // where "|" and "@" lines go
+    std::string line;
+    auto value = [&](std::size_t prefix) { return line.substr(prefix); };
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      if (line.rfind("define: ", 0) == 0) {
+        target = &blocks[value(8)];
+      } else if (line.rfind("case: ", 0) == 0) {
+        cases.push_back({path.filename().string(), value(6)});
+        target = nullptr;
+      } else if (line.rfind("| ", 0) == 0 || line == "|") {
+        if (target) *target += unescape(line.size() > 2 ? value(2) : "");
+      } else if (line[0] == '@') {
+        if (target) {
+          const auto block = blocks.find(value(1));
+          if (block == blocks.end()) throw std::runtime_error("no block " + line);
+          *target += block->second;
+        }
+      } else if (line.rfind("env: ", 0) == 0) {
+        cases.back().env.push_back(unescape(value(5)));
+      } else if (line.rfind("stdin-from: ", 0) == 0) {
+        cases.back().stdin_from = value(12);
+      } else if (line.rfind("stdin: ", 0) == 0) {
+        cases.back().input += unescape(value(7));
+      } else if (line == "stdout:") {
+        target = &cases.back().expected;
+      } else if (line.rfind("status: ", 0) == 0) {
+        cases.back().status = std::stoi(value(8));
+      } else {
+        throw std::runtime_error("cannot read line: " + line);
+      }
+    }
+  }
+  return cases;
+}
+
+struct Outcome {
+  std::string output;
+  int status = -1;
+};
+
+void write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+Outcome run_program(const Case& c) {
+  char input_path[] = "/tmp/degcalc-transcript-XXXXXX";
+  int input_fd = -1;
+  int input_pipe[2] = {-1, -1};
+  if (c.stdin_from == "file") {
+    input_fd = mkstemp(input_path);
+    write_all(input_fd, c.input);
+    lseek(input_fd, 0, SEEK_SET);
+  } else if (c.stdin_from == "pipe") {
+    if (pipe(input_pipe) != 0) return {};
+  }
+  int output_pipe[2];
+  if (pipe(output_pipe) != 0) return {};
+
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();  // no controlling terminal: the run must not reach the developer's screen
+    if (c.stdin_from == "file") dup2(input_fd, 0);
+    else if (c.stdin_from == "pipe") dup2(input_pipe[0], 0);
+    else if (c.stdin_from == "null") dup2(open("/dev/null", O_RDONLY), 0);
+    else close(0);
+    dup2(output_pipe[1], 1);
+    dup2(open("/dev/null", O_WRONLY), 2);
+    for (int fd = 3; fd < 64; ++fd) close(fd);
+    std::vector<std::string> env = c.env;
+    env.push_back("PATH=/usr/bin:/bin");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(DEGCALC_BINARY), nullptr};
+    execve(DEGCALC_BINARY, argv, envp.data());
+    _exit(127);
+  }
+  close(output_pipe[1]);
+  if (c.stdin_from == "pipe") {
+    close(input_pipe[0]);
+    write_all(input_pipe[1], c.input);  // the program reads it all or ends; it never blocks us
+    close(input_pipe[1]);
+  }
+  Outcome outcome;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(output_pipe[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, n);
+  close(output_pipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (input_fd >= 0) {
+    close(input_fd);
+    unlink(input_path);
+  }
+  return outcome;
+}
+
+std::string visible(const std::string& bytes) {
+  std::string out;
+  char hex[8];
+  for (unsigned char b : bytes) {
+    if (b == '\n') out += "\\n\n";
+    else if (b == '\r') out += "\\r";
+    else if (b >= 0x20 && b < 0x7F && b != '\\') out += static_cast<char>(b);
+    else {
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+class Transcript : public testing::TestWithParam<Case> {};
+
+TEST_P(Transcript, OutputAndStatusAreExact) {
+  const Case& c = GetParam();
+  signal(SIGPIPE, SIG_IGN);
+  const Outcome outcome = run_program(c);
+  EXPECT_EQ(visible(outcome.output), visible(c.expected)) << c.file << ": " << c.title;
+  EXPECT_EQ(outcome.status, c.status) << c.file << ": " << c.title;
+}
+
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (char ch : info.param.title) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Redirected, Transcript, testing::ValuesIn(load_cases()), case_name);
+
+}  // namespace
