@@ -1,0 +1,322 @@
+// The field reader: one field of a typed line becomes a Single, with its terminator, or the
+// run-time error (6 "Overflow", 13 "Type mismatch") that the field causes.
+//
+// A decimal field is sign, mantissa, exponent and type suffix, with blanks allowed anywhere
+// inside; its value is rounded three times (to extended while scaling, to binary64, to
+// Single). A field that starts with "&" is a prefixed integer (&H hex, &O or & octal).
+//
+// Two cases are settled here:
+// - A prefixed integer whose digits need more than 32 bits stops at the digit that no longer
+//   fits, which is consumed and lost. When a character other than a blank or a comma follows
+//   (after any suffix), it becomes the terminator and the line is refused as usual. Otherwise
+//   the number would be taken with a digit missing, so error 6 ("Overflow") is returned
+//   instead: a too-long number is never accepted. A "%" or "&" suffix gives error 13 first,
+//   since such a number fits neither integer size.
+// - At the end of the line the terminator is the end mark 0 and `next` stays on the zero
+//   byte, so that a further read sees the end again instead of running past it.
+#pragma once
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "numbers/arithmetic.hpp"
+#include "numbers/extended.hpp"
+#include "numbers/power_of_ten.hpp"
+#include "numbers/unit.hpp"
+
+namespace degcalc::numbers {
+
+// The midpoint between the largest binary64 value and 2^1024: at or above it a decimal field
+// is too large for binary64.
+inline constexpr Extended field_overflow_threshold{0xFFFFFFFFFFFFFC00, 0x43FE};
+inline constexpr int field_scale_lowest = -346;
+inline constexpr int field_scale_highest = 314;
+inline constexpr int field_mantissa_digits = 18;
+inline constexpr int field_exponent_saturation = 32767;
+
+inline constexpr unsigned error_overflow = 6;
+inline constexpr unsigned error_type_mismatch = 13;
+
+namespace field_reading {
+
+// Blanks outside a number; a carriage return is not one of them.
+constexpr bool is_blank(std::uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\n'; }
+// Blanks inside a decimal number, which vanish wherever they stand.
+constexpr bool is_inner_blank(std::uint8_t byte) { return is_blank(byte) || byte == '\r'; }
+constexpr std::uint8_t upper(std::uint8_t byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 'a' + 'A') : byte;
+}
+constexpr bool is_digit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
+
+// The line and the position reached in it; the line ends with a zero byte.
+struct Cursor {
+  const std::uint8_t* line;
+  std::size_t at;
+  std::uint8_t peek() const { return line[at]; }
+  void skip_blanks() {
+    while (is_blank(line[at])) ++at;
+  }
+  // The next character of a decimal number, inner blanks passed over.
+  std::uint8_t peek_in_number() {
+    while (is_inner_blank(line[at])) ++at;
+    return line[at];
+  }
+};
+
+// What the decimal scan found: the typed mantissa is mantissa * 10^position once the mantissa
+// has been padded to 18 digits.
+struct DecimalScan {
+  bool negative = false;
+  std::uint64_t mantissa = 0;
+  int mantissa_digits = 0;  // digits that entered the mantissa; 0 means no non-zero digit
+  int position = -field_mantissa_digits;
+  int exponent = 0;
+  bool any_digit = false;
+  bool point = false;
+  bool exponent_part = false;
+
+  bool written_as_integer() const { return any_digit && !point && !exponent_part; }
+};
+
+inline void scan_mantissa_digit(DecimalScan& scan, unsigned digit) {
+  scan.any_digit = true;
+  if (!scan.point) ++scan.position;
+  if (scan.mantissa_digits == 0 && digit == 0) {
+    --scan.position;  // a leading zero only moves the point
+  } else if (scan.mantissa_digits < field_mantissa_digits) {
+    scan.mantissa = scan.mantissa * 10 + digit;
+    ++scan.mantissa_digits;
+  }  // later digits are truncated, but still counted before the point
+}
+
+inline void scan_mantissa(Cursor& cursor, DecimalScan& scan) {
+  for (;;) {
+    const std::uint8_t byte = cursor.peek_in_number();
+    if (is_digit(byte)) {
+      scan_mantissa_digit(scan, byte - '0');
+    } else if (byte == '.' && !scan.point) {
+      scan.point = true;
+    } else {
+      // A second point ends the mantissa and stays for the terminator, unless nothing was
+      // read yet: then it is swallowed and the mantissa stays empty.
+      if (byte == '.' && !scan.any_digit) ++cursor.at;
+      return;
+    }
+    ++cursor.at;
+  }
+}
+
+// "E" or "D" always starts an exponent, with or without digits after it.
+inline void scan_exponent(Cursor& cursor, DecimalScan& scan) {
+  const std::uint8_t letter = upper(cursor.peek_in_number());
+  if (letter != 'E' && letter != 'D') return;
+  ++cursor.at;
+  scan.exponent_part = true;
+  bool negative = false;
+  const std::uint8_t sign = cursor.peek_in_number();
+  if (sign == '+' || sign == '-') {
+    negative = sign == '-';
+    ++cursor.at;
+  }
+  int value = 0;
+  for (std::uint8_t byte = cursor.peek_in_number(); is_digit(byte); byte = cursor.peek_in_number()) {
+    value = value * 10 + (byte - '0');
+    if (value > field_exponent_saturation) value = field_exponent_saturation;
+    ++cursor.at;
+  }
+  scan.exponent = negative ? -value : value;
+}
+
+inline DecimalScan scan_decimal(Cursor& cursor) {
+  DecimalScan scan;
+  const std::uint8_t sign = cursor.peek_in_number();
+  if (sign == '+' || sign == '-') {
+    scan.negative = sign == '-';
+    ++cursor.at;
+  }
+  scan_mantissa(cursor, scan);
+  scan_exponent(cursor, scan);
+  return scan;
+}
+
+constexpr std::uint64_t power_of_ten_integer(int exponent) {
+  std::uint64_t power = 1;
+  for (int i = 0; i < exponent; ++i) power *= 10;
+  return power;
+}
+
+// The binary64 value of a decimal scan, or too_large when it reaches the threshold.
+struct DecimalValue {
+  std::uint64_t binary64 = 0;  // +0 unless set
+  bool too_large = false;
+};
+
+template <ExtendedUnit U>
+DecimalValue decimal_value(const DecimalScan& scan, Flags& flags) {
+  if (scan.mantissa_digits == 0) return {};  // no non-zero digit: +0, whatever sign and exponent
+  const std::uint64_t mantissa =
+      scan.mantissa * power_of_ten_integer(field_mantissa_digits - scan.mantissa_digits);
+  int scale = scan.exponent + scan.position;
+  if (scale < field_scale_lowest) scale = field_scale_lowest;
+  if (scale > field_scale_highest) scale = field_scale_highest;
+  const typename U::value scaled = scale_by_power_of_ten<U>(U::from_integer(mantissa), scale, flags);
+  if (U::compare(scaled, U::from_bits(field_overflow_threshold), flags) >= 0) return {0, true};
+  std::uint64_t binary64 = U::to_double(scaled, flags);
+  if (scan.negative) binary64 |= std::uint64_t{1} << 63;
+  return {binary64, false};
+}
+
+// A decimal field against its suffix: 0 when accepted, else error 13. An integer written with
+// more than 18 significant digits has a positive position and is far out of either range.
+inline unsigned decimal_suffix_error(std::uint8_t suffix, const DecimalScan& scan) {
+  if (suffix == '!' || suffix == '#') return 0;
+  if (!scan.written_as_integer()) return error_type_mismatch;
+  if (scan.mantissa_digits == 0) return 0;  // the value zero
+  if (scan.position > 0) return error_type_mismatch;
+  const std::uint64_t largest = suffix == '%' ? 32767 : 2147483647;
+  return scan.mantissa <= largest + (scan.negative ? 1 : 0) ? 0 : error_type_mismatch;
+}
+
+constexpr bool is_suffix(std::uint8_t byte) { return byte == '!' || byte == '#' || byte == '%' || byte == '&'; }
+
+// The value of a digit in a base, or -1 when the byte is not one.
+constexpr int digit_in_base(std::uint8_t byte, unsigned base) {
+  const std::uint8_t letter = upper(byte);
+  int value = -1;
+  if (is_digit(letter)) value = letter - '0';
+  else if (letter >= 'A' && letter <= 'F') value = letter - 'A' + 10;
+  return value >= 0 && static_cast<unsigned>(value) < base ? value : -1;
+}
+
+struct PrefixedScan {
+  bool negative = false;
+  std::uint32_t digits = 0;  // the unsigned value of the digits as written
+  bool too_long = false;     // a digit did not fit in 32 bits and was dropped
+};
+
+inline PrefixedScan scan_prefixed(Cursor& cursor) {
+  PrefixedScan scan;
+  ++cursor.at;  // the "&"
+  unsigned base = 8;
+  const std::uint8_t letter = upper(cursor.peek());
+  if (letter == 'H' || letter == 'O') {
+    base = letter == 'H' ? 16 : 8;
+    ++cursor.at;
+  }
+  if (cursor.peek() == '+' || cursor.peek() == '-') {
+    scan.negative = cursor.peek() == '-';
+    ++cursor.at;
+  }
+  for (int digit = digit_in_base(cursor.peek(), base); digit >= 0; digit = digit_in_base(cursor.peek(), base)) {
+    ++cursor.at;
+    const std::uint64_t next = std::uint64_t{scan.digits} * base + static_cast<unsigned>(digit);
+    if (next > std::numeric_limits<std::uint32_t>::max()) {
+      scan.too_long = true;
+      break;
+    }
+    scan.digits = static_cast<std::uint32_t>(next);
+  }
+  return scan;
+}
+
+// A prefixed integer as a signed number: 16-bit when its upper half is clear and no "&"
+// suffix follows, else 32-bit; a minus sign negates in two's complement first.
+inline std::int32_t prefixed_reading(const PrefixedScan& scan, std::uint8_t suffix) {
+  const std::uint32_t word = scan.negative ? 0u - scan.digits : scan.digits;
+  if ((word >> 16) == 0 && suffix != '&') return static_cast<std::int16_t>(static_cast<std::uint16_t>(word));
+  return static_cast<std::int32_t>(word);
+}
+
+inline unsigned prefixed_suffix_error(std::uint8_t suffix, const PrefixedScan& scan) {
+  if (suffix == '%') {
+    const std::int32_t reading = prefixed_reading(scan, suffix);
+    return !scan.too_long && reading >= -32768 && reading <= 32767 ? 0 : error_type_mismatch;
+  }
+  if (suffix == '&') {
+    const std::int64_t as_written = scan.negative ? -std::int64_t{scan.digits} : std::int64_t{scan.digits};
+    const bool fits = as_written >= std::numeric_limits<std::int32_t>::min() &&
+                      as_written <= std::numeric_limits<std::int32_t>::max();
+    return !scan.too_long && fits ? 0 : error_type_mismatch;
+  }
+  return 0;
+}
+
+// The blanks after the field, then one character, upper-cased; the end mark stays in place.
+inline void hand_back_terminator(Cursor& cursor, FieldResult& result) {
+  cursor.skip_blanks();
+  result.terminator = upper(cursor.peek());
+  result.next = result.terminator == 0 ? cursor.at : cursor.at + 1;
+}
+
+// The Single of a binary64 value; error 6 when it rounds beyond the Single range.
+template <ExtendedUnit U>
+void store_single(typename U::value value, Flags& flags, FieldResult& result) {
+  Flags store_flags = 0;
+  const std::uint32_t single = U::to_single(value, store_flags);
+  flags |= store_flags;
+  if (store_flags & (flag_overflow | flag_invalid)) result.error = error_overflow;
+  else result.value = std::bit_cast<float>(single);
+}
+
+template <ExtendedUnit U>
+FieldResult read_decimal(Cursor& cursor) {
+  FieldResult result;
+  Flags flags = 0;
+  const DecimalScan scan = scan_decimal(cursor);
+  const DecimalValue value = decimal_value<U>(scan, flags);
+  const std::uint8_t suffix = cursor.peek_in_number();
+  if (is_suffix(suffix)) {
+    ++cursor.at;
+    result.error = decimal_suffix_error(suffix, scan);
+    if (result.error != 0) return result;
+  }
+  if (value.too_large) {
+    result.error = error_overflow;
+    return result;
+  }
+  store_single<U>(U::from_double(value.binary64), flags, result);
+  if (result.error == 0) hand_back_terminator(cursor, result);
+  return result;
+}
+
+template <ExtendedUnit U>
+FieldResult read_prefixed(Cursor& cursor) {
+  FieldResult result;
+  Flags flags = 0;
+  const PrefixedScan scan = scan_prefixed(cursor);
+  std::uint8_t suffix = cursor.peek();  // no blanks before the suffix of a prefixed integer
+  if (is_suffix(suffix)) {
+    ++cursor.at;
+    result.error = prefixed_suffix_error(suffix, scan);
+    if (result.error != 0) return result;
+  } else {
+    suffix = 0;
+  }
+  hand_back_terminator(cursor, result);
+  if (scan.too_long && (result.terminator == 0 || result.terminator == ',')) {
+    result = FieldResult{};
+    result.error = error_overflow;
+    return result;
+  }
+  const std::int32_t reading = prefixed_reading(scan, suffix);
+  const std::uint64_t magnitude = reading < 0 ? 0 - static_cast<std::uint64_t>(reading) : reading;
+  typename U::value value = U::from_integer(magnitude);  // exact, like its binary64 value
+  if (reading < 0) value = U::negate(value);
+  store_single<U>(value, flags, result);
+  return result;
+}
+
+}  // namespace field_reading
+
+// Reads the field that starts at `start` in the zero-terminated line.
+template <ExtendedUnit U>
+FieldResult read_field(const std::uint8_t* line, std::size_t start) {
+  typename U::Environment environment;
+  field_reading::Cursor cursor{line, start};
+  cursor.skip_blanks();
+  if (cursor.peek() == '&') return field_reading::read_prefixed<U>(cursor);
+  return field_reading::read_decimal<U>(cursor);
+}
+
+}  // namespace degcalc::numbers
