@@ -1,0 +1,115 @@
+// Begin, store and end of the input operation, with its error trap around the field reader.
+#include "input/input_operation.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "input/line_editor.hpp"
+#include "runtime/errors.hpp"
+#include "runtime/message_table.hpp"
+
+namespace degcalc::input {
+namespace {
+
+constexpr std::uint8_t field_separator = ',';
+constexpr std::uint8_t end_of_line = 0;  // the field reader's terminator at the line's end
+
+// The error trap: while the field reader runs, a run-time error it raises comes back here
+// as a refusal with the error's code instead of ending the run.
+struct Conversion {
+  numbers::FieldResult field;
+  std::uint16_t trapped_error = 0;
+};
+
+Conversion read_field_trapped(const numbers::Arithmetic& arithmetic, const std::string& line,
+                              std::size_t position) {
+  try {
+    const numbers::FieldResult field =
+        arithmetic.read_field(reinterpret_cast<const std::uint8_t*>(line.c_str()), position);
+    if (field.error != 0) runtime::raise_error(static_cast<std::uint16_t>(field.error));
+    return {field, 0};
+  } catch (const runtime::RunError& error) {
+    return {{}, error.code};
+  }
+}
+
+}  // namespace
+
+void InputOperation::begin(const InputRequest& request) {
+  if (std::any_of(request.targets.begin(), request.targets.end(),
+                  [](TargetType t) { return t != TargetType::single; }))
+    throw std::invalid_argument("input request: only Single targets are read");
+  const screen::ScreenState& s = screen_.state();
+  for (;;) {
+    screen_.put_text(request.prompt);
+    if ((request.options & option_no_question_mark) == 0) screen_.put_text("? ");
+    const std::string line = edit_line(screen_, console_);
+    if ((request.options & option_no_line_end) == 0) {
+      screen_.line_end();
+      // That line end went to standard output; the screen's cursor must leave the typed
+      // line too, and the echo state reaches the screen while standard input is the console.
+      if (!s.stdout_console && s.stdin_console) {
+        screen_.set_echo(true);
+        screen_.line_end();
+        screen_.set_echo(false);
+      }
+    }
+    if (convert(line, request.targets)) return;
+  }
+}
+
+// Fills the value list from the line, or refuses the line and leaves the list empty.
+bool InputOperation::convert(std::string_view line_text, std::span<const TargetType> targets) {
+  const std::string line(line_text);
+  values_.clear();
+  next_value_ = 0;
+  std::size_t position = 0;
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    const Conversion c = read_field_trapped(arithmetic_, line, position);
+    if (c.trapped_error != 0) {
+      screen_.line_end();
+      screen_.put_text(runtime::message_for_error(c.trapped_error));
+      refuse();
+      return false;
+    }
+    const bool last = t + 1 == targets.size();
+    if (c.field.terminator != (last ? end_of_line : field_separator)) {
+      refuse();
+      return false;
+    }
+    values_.push_back(c.field.value);
+    position = c.field.next;
+  }
+  return true;
+}
+
+void InputOperation::refuse() {
+  values_.clear();
+  screen_.line_end();
+  screen_.put_text(*runtime::look_up_message(runtime::message_redo_from_start));
+  screen_.line_end();
+}
+
+void InputOperation::store(float& target) {
+  if (next_value_ >= values_.size()) throw std::logic_error("input: more targets than values");
+  target = values_[next_value_++];
+}
+
+void InputOperation::end() {
+  values_.clear();
+  next_value_ = 0;
+}
+
+float input_single(screen::TextScreen& screen, platform::Console& console,
+                   const numbers::Arithmetic& arithmetic, std::string_view prompt) {
+  static constexpr TargetType one_single[] = {TargetType::single};
+  InputOperation operation(screen, console, arithmetic);
+  operation.begin({prompt, option_no_question_mark, one_single});
+  float value = 0.0f;
+  operation.store(value);
+  operation.end();
+  return value;
+}
+
+}  // namespace degcalc::input

@@ -1,0 +1,42 @@
+// The line being edited: created afresh for every line, so nothing of an earlier answer
+// (text, mode, pending characters) is ever offered again.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace degcalc::input {
+
+inline constexpr std::size_t line_capacity = 255;
+inline constexpr std::size_t pending_capacity = 16;
+
+enum class Mode : std::uint8_t { overwrite, insert };
+
+// What a change needs to bring the screen up to date: where the cursor and the end of the
+// line were before it, and the first index whose cell must be written again.
+struct Redraw {
+  std::size_t cursor_before = 0;
+  std::size_t length_before = 0;
+  std::size_t first_changed = 0;
+};
+
+struct LineState {
+  std::array<std::uint8_t, line_capacity + 1> bytes{};  // the text, then a zero byte
+  std::size_t length = 0;
+  std::size_t cursor = 0;  // 0 to length: the next character goes before this index
+  Mode mode = Mode::overwrite;
+  std::array<std::uint8_t, pending_capacity> pending{};
+  std::size_t pending_count = 0;
+  bool done = false;
+
+  std::uint8_t at(std::size_t index) const { return bytes[index]; }
+  Redraw redraw_from(std::size_t first_changed) const { return {cursor, length, first_changed}; }
+  void set_length(std::size_t n) {
+    length = n;
+    bytes[n] = 0;
+  }
+  std::string text() const { return {reinterpret_cast<const char*>(bytes.data()), length}; }
+};
+
+}  // namespace degcalc::input
