@@ -13,12 +13,14 @@
 #include <span>
 #include <string_view>
 
+#include "numbers/arithmetic.hpp"
 #include "platform/console.hpp"
 
 namespace degcalc::screen {
 
 inline constexpr int max_columns = 80;
 inline constexpr int max_rows = 50;
+inline constexpr unsigned redirected_column_limit = 0x7FFFFFFF;
 
 struct Cell {
   std::uint8_t character = 0x20;
@@ -38,6 +40,8 @@ struct ScreenState {
   std::uint8_t attribute = 0x07;
   bool stdout_console = true;
   bool stdin_console = true;
+  // Counted without limit (up to redirected_column_limit, where it stays): a line longer than
+  // 255 bytes keeps its true column, so the fit rule still moves the next item to a new line.
   unsigned redirected_column = 1;
   bool echo = false;
   bool edit_codes = false;
@@ -47,6 +51,7 @@ struct ScreenState {
   bool key_line_on = false;
   platform::CursorShape cursor_shape = platform::CursorShape::hidden;
   unsigned long scroll_count = 0;  // text-window scrolls so far; lets the editor follow its line
+  numbers::NumberTextBuffer number_text;  // the one buffer that printing a Single converts into
 
   Cell& cell(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))]; }
   const Cell& cell(int r, int c) const {
@@ -78,6 +83,7 @@ class TextScreen {
   void set_edit_codes(bool on);
 
   // Moves the cursor (row 1..H, column 1..W+1) without writing; activates the screen.
+  // Values outside those ranges are clamped into them.
   void place_cursor(int row, int column);
 
   void clear_screen();
@@ -102,8 +108,42 @@ class TextScreen {
   platform::Console& console() { return console_; }
 
  private:
+  enum class Destination : std::uint8_t { screen, standard_output, nowhere };
+  using Action = void (TextScreen::*)();
+
+  Destination destination() const;
+  void activate();
+  void follow_cursor();  // tells the console where the cursor is, if that changed
+  void output(std::uint8_t byte);  // character output; the console's cursor is told later
+  void screen_byte(std::uint8_t byte);
+  void edit_code_byte(std::uint8_t byte);
+  void edit_code(std::uint8_t code);
+  void redirected_byte(std::uint8_t byte);
+  bool fast_text(std::span<const std::uint8_t> text);
+  void glyph(std::uint8_t byte);
+  void screen_line_end();
+  void next_row();  // line feed: the next row, scrolling at the bottom of the text window
+  void scroll_text_window();
+  void blank_rows(int top, int bottom);
+  void draw_key_line();
+  void channel_byte(std::uint8_t byte);
+
+  // The control actions of character output.
+  void bell_action() { bell(); }
+  void tab();
+  void line_end_action() { screen_line_end(); }
+  void home();
+  void clear_action() { clear_screen(); }
+  void cursor_right();
+  void cursor_left();
+  void cursor_up();
+  void cursor_down();
+  void backspace();
+  void key_line_action() { toggle_key_line(); }
+
   ScreenState& s_;
   platform::Console& console_;
+  platform::Position told_{0, 0};  // the cursor as the console last heard of it
 };
 
 }  // namespace degcalc::screen
