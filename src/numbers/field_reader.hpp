@@ -312,7 +312,7 @@ FieldResult read_prefixed(Cursor& cursor) {
 // Reads the field that starts at `start` in the zero-terminated line.
 template <ExtendedUnit U>
 FieldResult read_field(const std::uint8_t* line, std::size_t start) {
-  typename U::Environment environment;
+  [[maybe_unused]] typename U::Environment environment;
   field_reading::Cursor cursor{line, start};
   cursor.skip_blanks();
   if (cursor.peek() == '&') return field_reading::read_prefixed<U>(cursor);

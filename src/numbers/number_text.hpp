@@ -56,7 +56,7 @@ constexpr std::uint64_t sixteen_fraction_digits(Extended y) {
 // digit is dropped: digits has exactly 16 digits and the value is about digits * 10^q.
 template <ExtendedUnit U>
 DigitString sixteen_digits(std::uint32_t magnitude_bits) {
-  typename U::Environment environment;
+  [[maybe_unused]] typename U::Environment environment;
   Flags ignored = 0;  // the conversion raises nothing: every finite Single scales in range
   typename U::value scaled = U::from_single(magnitude_bits);  // exact, subnormals included
   int exponent = decimal_exponent_estimate(U::bits(scaled));

@@ -3,8 +3,12 @@
 
 #include <gmp.h>
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include <cstdint>
+#include <random>
+
+#include "units_under_test.hpp"
 
 namespace degcalc::numbers {
 namespace {
@@ -74,6 +78,57 @@ TEST(PowerOfTenTable, EntriesStandForTheThreeOctalGroups) {
 TEST(PowerOfTenTable, OneTenthRoundsUp) {
   EXPECT_EQ(power_of_ten_table[power_of_ten_negative].significand, 0xCCCCCCCCCCCCCCCDu);
   EXPECT_EQ(power_of_ten_table[power_of_ten_negative].sign_exponent, 0x3FFB);
+}
+
+// x * 10^n by MPFR at 64 bits: the exact power rounded to 64 bits for each non-zero octal digit,
+// each product rounded, group 0 first. The powers come from MPFR, not from the table.
+Extended reference_scale(Extended x, int n) {
+  mpfr_t value, factor;
+  mpfr_inits2(64, value, factor, nullptr);
+  mpfr_set_ui_2exp(value, 0, 0, MPFR_RNDN);
+  mpfr_set_uj_2exp(value, x.significand, (x.sign_exponent & 0x7FFF) - 16383 - 63, MPFR_RNDN);
+  unsigned magnitude = static_cast<unsigned>(n < 0 ? -n : n);
+  for (int weight = 1; magnitude != 0; magnitude >>= 3, weight *= 8) {
+    const unsigned digit = magnitude & 7;
+    if (digit == 0) continue;
+    mpfr_set_ui(factor, 10, MPFR_RNDN);
+    mpfr_t exact;
+    mpfr_init2(exact, 2000);
+    mpfr_ui_pow_ui(exact, 10, digit * weight, MPFR_RNDN);  // exact at this precision
+    if (n < 0) mpfr_ui_div(factor, 1, exact, MPFR_RNDN);
+    else mpfr_set(factor, exact, MPFR_RNDN);
+    mpfr_clear(exact);
+    mpfr_mul(value, value, factor, MPFR_RNDN);
+  }
+  mpz_t significand;
+  mpz_init(significand);
+  const long exponent = mpfr_get_z_2exp(significand, value);  // value = significand * 2^exponent
+  Extended result;
+  result.significand = mpz_get_ui(significand);
+  result.sign_exponent = static_cast<std::uint16_t>(exponent + 63 + 16383);
+  mpz_clear(significand);
+  mpfr_clears(value, factor, nullptr);
+  return result;
+}
+
+template <typename U>
+class PowerOfTenScaling : public ::testing::Test {};
+TYPED_TEST_SUITE(PowerOfTenScaling, UnitsUnderTest, UnitName);
+
+TYPED_TEST(PowerOfTenScaling, EveryReachableExponentRoundsEachProductLikeMpfr) {
+  std::mt19937_64 random(0x10F10);
+  [[maybe_unused]] typename TypeParam::Environment environment;
+  for (int trial = 0; trial < 40; ++trial) {
+    const Extended x{random() | 0x8000000000000000u, static_cast<std::uint16_t>(16383 + random() % 120)};
+    for (int n = -power_of_ten_reach; n <= power_of_ten_reach; ++n) {
+      Flags flags = 0;
+      const Extended scaled =
+          TypeParam::bits(scale_by_power_of_ten<TypeParam>(TypeParam::from_bits(x), n, flags));
+      const Extended expected = reference_scale(x, n);
+      ASSERT_EQ(scaled.significand, expected.significand) << std::hex << x.significand << " * 10^" << std::dec << n;
+      ASSERT_EQ(scaled.sign_exponent, expected.sign_exponent) << std::hex << x.significand << " * 10^" << std::dec << n;
+    }
+  }
 }
 
 }  // namespace

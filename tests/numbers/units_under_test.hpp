@@ -3,22 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "numbers/hard_unit.hpp"
+#include "numbers/soft_unit.hpp"
 
 namespace degcalc::numbers {
 
 #if DEGCALC_HARD_UNIT
-using UnitsUnderTest = ::testing::Types<HardUnit>;
+using UnitsUnderTest = ::testing::Types<HardUnit, SoftUnit>;
+#else
+using UnitsUnderTest = ::testing::Types<SoftUnit>;
 #endif
 
 struct UnitName {
   template <typename U>
   static std::string GetName(int) {
-#if DEGCALC_HARD_UNIT
-    if (std::is_same_v<U, HardUnit>) return "hardware";
-#endif
-    return "software";
+    return std::is_same_v<U, SoftUnit> ? "software" : "hardware";
   }
 };
 

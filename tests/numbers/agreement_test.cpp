@@ -1,0 +1,269 @@
+// The two extended units agree bit for bit on both conversions (a strided sample of all Single
+// patterns, a seeded corpus of generated fields), and the number text agrees with the exact
+// decimal value of the Single rounded by the digit rules, computed independently with MPFR.
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "numbers/field_reader.hpp"
+#include "numbers/hard_unit.hpp"
+#include "numbers/number_text.hpp"
+#include "numbers/soft_unit.hpp"
+
+namespace degcalc::numbers {
+namespace {
+
+// Every 4093rd pattern (a prime stride, so every exponent and sign is met): over a million.
+constexpr std::uint64_t pattern_stride = 4093;
+
+// Single patterns worth checking on top of the stride: zeros, extremes, non-finites, the
+// borders of the subnormals.
+const std::uint32_t special_patterns[] = {
+    0x00000000, 0x80000000, 0x00000001, 0x80000001, 0x007FFFFF, 0x00800000, 0x7F7FFFFF,
+    0xFF7FFFFF, 0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC00000, 0x7F800001, 0xFFFFFFFF,
+    0x3F800000, 0x3DCCCCCD, 0x3727C5AC, 0x7E967699, 0x4B189680, 0x4B18967F,
+};
+
+std::vector<std::uint32_t> sample_patterns() {
+  std::vector<std::uint32_t> patterns(std::begin(special_patterns), std::end(special_patterns));
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += pattern_stride) {
+    patterns.push_back(static_cast<std::uint32_t>(bits));
+  }
+  return patterns;
+}
+
+#if DEGCALC_HARD_UNIT
+
+TEST(UnitsAgree, NumberTextOnAStridedSampleOfAllPatterns) {
+  const std::vector<std::uint32_t> patterns = sample_patterns();
+  ASSERT_GE(patterns.size(), 1'000'000u);
+  for (const std::uint32_t bits : patterns) {
+    NumberTextBuffer hard, soft;
+    const float value = std::bit_cast<float>(bits);
+    ASSERT_EQ(number_text<HardUnit>(value, hard), number_text<SoftUnit>(value, soft)) << std::hex << bits;
+  }
+}
+
+TEST(UnitsAgree, SixteenDigitsAlwaysHaveANonZeroFirstDigit) {
+  for (const std::uint32_t bits : sample_patterns()) {
+    const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+    if (magnitude == 0 || magnitude >= 0x7F800000u) continue;
+    const DigitString hard = sixteen_digits<HardUnit>(magnitude);
+    ASSERT_EQ(hard, sixteen_digits<SoftUnit>(magnitude)) << std::hex << bits;
+    ASSERT_GE(hard.digits, 1'000'000'000'000'000u) << std::hex << bits;
+    ASSERT_LT(hard.digits, 10'000'000'000'000'000u) << std::hex << bits;
+  }
+}
+
+// Fields built from the pieces of the number syntax, weighted toward the boundaries: lengths
+// around 18 digits, exponents near the limits of Single, binary64 and the scale clamp,
+// suffixes on integers at the 16- and 32-bit limits, prefixed integers around 32 bits.
+class FieldGenerator {
+ public:
+  explicit FieldGenerator(std::uint64_t seed) : random_(seed) {}
+
+  std::string next() {
+    switch (below(10)) {
+      case 0: return boundary();
+      case 1: return prefixed();
+      case 2: return alphabet_soup();
+      default: return decimal();
+    }
+  }
+
+ private:
+  std::mt19937_64 random_;
+
+  unsigned below(unsigned n) { return static_cast<unsigned>(random_() % n); }
+  bool chance(unsigned percent) { return below(100) < percent; }
+  template <std::size_t N>
+  const char* pick(const char* const (&choices)[N]) { return choices[below(N)]; }
+
+  std::string digits(unsigned count, unsigned base = 10) {
+    static const char hex[] = "0123456789ABCDEFabcdef";
+    std::string text;
+    for (unsigned i = 0; i < count; ++i) {
+      const unsigned limit = base == 16 ? 22 : base;
+      text += hex[below(limit)];
+      if (base == 10 && chance(3)) text += pick({" ", "\t", "\n", "\r"});  // blanks vanish inside
+    }
+    return text;
+  }
+  unsigned digit_count() {
+    static const unsigned counts[] = {0, 1, 1, 2, 3, 5, 7, 8, 9, 16, 17, 18, 19, 20, 25, 40};
+    return counts[below(sizeof counts / sizeof counts[0])];
+  }
+  std::string zeros() { return chance(30) ? std::string(below(50), '0') : std::string(); }
+
+  std::string exponent() {
+    static const char* const letters[] = {"E", "e", "D", "d", "E ", " E"};
+    static const int near_limits[] = {38, 39, -38, -45, -46, 308, 309, -308, -324, -330, 314, 315, -346, -347, 0, 5};
+    std::string text = pick(letters);
+    text += pick({"", "", "+", "-"});
+    if (chance(10)) return text;  // a letter with no digits
+    const int value = chance(60) ? near_limits[below(16)] + static_cast<int>(below(5)) - 2
+                                 : static_cast<int>(random_() % 100000);
+    text += std::to_string(value < 0 ? -value : value);
+    return text;
+  }
+
+  std::string decimal() {
+    std::string text = pick({"", "", " ", "  ", "\t", "\n "});
+    text += pick({"", "", "+", "-", "- "});
+    text += zeros() + digits(digit_count());
+    if (chance(50)) text += "." + zeros() + digits(digit_count());
+    if (chance(5)) text += "." + digits(below(3));
+    if (chance(50)) text += exponent();
+    if (chance(20)) text += std::string(chance(30) ? " " : "") + pick({"!", "#", "%", "&"});
+    if (chance(30)) text += pick({",", ",5", "abc", "x", " ", ".", "-", "+1", "\"", "\x82", "\r", "%"});
+    return text;
+  }
+
+  std::string prefixed() {
+    std::string text = pick({"", " "});
+    text += "&";
+    const char* prefix = pick({"H", "h", "O", "o", ""});
+    text += prefix;
+    if (chance(20)) text += pick({"+", "-"});
+    const unsigned base = (*prefix == 'H' || *prefix == 'h') ? 16 : 8;
+    const unsigned count = below(13);
+    text += digits(count, base == 16 ? 16 : 10);  // octal sometimes meets an 8 or 9
+    if (chance(25)) text += pick({"!", "#", "%", "&", " %"});
+    if (chance(25)) text += pick({",", " ", "G", "8", "9", "x", ".5"});
+    return text;
+  }
+
+  std::string boundary() {
+    static const char* const fields[] = {
+        "3.4028235E38", "3.40282357E38", "3.4028235677973366E38", "3.4028235677973362E38",
+        "340282356779733661637539395458142568448", "1.7976931348623157E308",
+        "1.7976931348623158E308", "1.797693134862315807E308", "7.006492321624085E-46",
+        "7.006492321624086E-46", "1.401298464324817E-45", "1.175494350822288E-38",
+        "2.2250738585072014E-308", "4.9406564584124654E-324", "2.4703282292062327E-324",
+        "16777217", "16777219", "1.0000000596046448", "32767%", "32768%", "-32768%", "-32769%",
+        "2147483647&", "2147483648&", "-2147483648&", "-2147483649&", "0.5E-99999", "1E99999",
+        "1E-346", "1E314", "1E-347", "1E315", "123456789012345678", "1234567890123456789",
+        "999999999999999999", "&HFFFFFFFF", "&H100000000", "&O37777777777", "&O40000000000",
+        "&HFFFF&", "&HFFFF%", "&H8000", "&H-8000%", "&H-80000000&",
+    };
+    std::string text = pick(fields);
+    if (chance(50) && text.back() >= '0' && text.back() <= '9') text += digits(below(4));
+    return text;
+  }
+
+  std::string alphabet_soup() {
+    static const char alphabet[] = "0123456789..+-eEdD &HhOo!#%,\t\r\nxA";
+    std::string text;
+    for (unsigned n = below(30); n > 0; --n) text += alphabet[below(sizeof alphabet - 1)];
+    return text;
+  }
+};
+
+TEST(UnitsAgree, FieldReaderOnAGeneratedCorpus) {
+  FieldGenerator generator(0x5EED'F1E1D);
+  unsigned errors_seen[14] = {};
+  for (int i = 0; i < 1'000'000; ++i) {
+    const std::string field = generator.next();
+    const auto* line = reinterpret_cast<const std::uint8_t*>(field.c_str());
+    const FieldResult hard = read_field<HardUnit>(line, 0);
+    const FieldResult soft = read_field<SoftUnit>(line, 0);
+    ASSERT_EQ(hard.error, soft.error) << '"' << field << '"';
+    ++errors_seen[hard.error];
+    if (hard.error != 0) continue;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(hard.value), std::bit_cast<std::uint32_t>(soft.value))
+        << '"' << field << '"';
+    ASSERT_EQ(hard.terminator, soft.terminator) << '"' << field << '"';
+    ASSERT_EQ(hard.next, soft.next) << '"' << field << '"';
+  }
+  // The corpus reaches every outcome often enough to mean something.
+  EXPECT_GT(errors_seen[0], 100'000u);
+  EXPECT_GT(errors_seen[6], 10'000u);
+  EXPECT_GT(errors_seen[13], 10'000u);
+}
+
+#endif  // DEGCALC_HARD_UNIT
+
+// The number text from the exact decimal value: its first 16 significant digits rounded to
+// nearest, then seven digits rounded half-up on the eighth, then the layout. Written apart
+// from the conversion, on strings, so that it shares nothing with it.
+std::string reference_number_text(std::uint32_t bits) {
+  const float value = std::bit_cast<float>(bits);
+  if (value == 0.0f) return " 0";
+  mpfr_t exact;
+  mpfr_init2(exact, 64);
+  mpfr_set_flt(exact, value < 0 ? -value : value, MPFR_RNDN);
+  char raw[32];
+  mpfr_exp_t point = 0;
+  mpfr_get_str(raw, &point, 10, 16, exact, MPFR_RNDN);  // 0.raw * 10^point
+  mpfr_clear(exact);
+  std::string digits(raw);
+  long exponent = point - 16;  // value = digits * 10^exponent
+  auto strip = [&] {
+    while (digits.size() > 1 && digits.back() == '0') {
+      digits.pop_back();
+      ++exponent;
+    }
+  };
+  strip();
+  if (digits.size() > 7) {
+    const bool up = digits[7] >= '5';
+    exponent += static_cast<long>(digits.size()) - 7;
+    digits.resize(7);
+    for (std::size_t i = 7; up && i-- > 0;) {
+      if (digits[i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+      if (i == 0) {
+        digits = "1" + digits;
+        digits.pop_back();
+        ++exponent;
+      }
+    }
+    strip();
+  }
+  const long n = static_cast<long>(digits.size());
+  std::string text = value < 0 ? "-" : " ";
+  if (exponent > 7 || exponent < -7 || exponent + n > 7) {
+    text += digits.substr(0, 1);
+    if (n > 1) text += "." + digits.substr(1);
+    const long shown = exponent + n - 1;
+    text += shown < 0 ? "E-" : "E+";
+    text += std::to_string((shown < 0 ? -shown : shown) / 10) + std::to_string((shown < 0 ? -shown : shown) % 10);
+  } else if (exponent + n <= 0) {
+    text += "." + std::string(static_cast<std::size_t>(-(exponent + n)), '0') + digits;
+  } else if (exponent >= 0) {
+    text += digits + std::string(static_cast<std::size_t>(exponent), '0');
+  } else {
+    text += digits.substr(0, static_cast<std::size_t>(exponent + n)) + "." +
+            digits.substr(static_cast<std::size_t>(exponent + n));
+  }
+  return text;
+}
+
+template <typename U>
+void expect_reference_texts() {
+  int checked = 0;
+  for (const std::uint32_t bits : sample_patterns()) {
+    if ((bits & 0x7FFFFFFFu) >= 0x7F800000u) continue;
+    NumberTextBuffer buffer;
+    ASSERT_EQ(number_text<U>(std::bit_cast<float>(bits), buffer), reference_number_text(bits))
+        << std::hex << bits;
+    ++checked;
+  }
+  EXPECT_GT(checked, 1'000'000);
+}
+
+TEST(NumberTextReference, SoftwareUnitMatchesTheExactDecimalValue) { expect_reference_texts<SoftUnit>(); }
+#if DEGCALC_HARD_UNIT
+TEST(NumberTextReference, HardwareUnitMatchesTheExactDecimalValue) { expect_reference_texts<HardUnit>(); }
+#endif
+
+}  // namespace
+}  // namespace degcalc::numbers
