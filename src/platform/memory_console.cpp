@@ -109,7 +109,7 @@ Key MemoryConsole::next_key() {
 void MemoryConsole::discard_keys() {
   ++discards;
   keys.clear();
-  keys.swap(keys_after_discard);
+  if (discards >= late_keys_at_discard) keys.swap(keys_after_discard);
 }
 
 std::optional<std::string> MemoryConsole::environment(const char* name) {

@@ -56,6 +56,7 @@ class MemoryConsole final : public Console {
   std::deque<Key> keys;
   // Keys typed after a discard: discard_keys() empties `keys`, then moves these into it.
   std::deque<Key> keys_after_discard;
+  int late_keys_at_discard = 1;  // which discard (1 = the first) lets them in
   bool slow_typist = false;  // key_waiting() is always false: each key arrives after a wait
   std::string stdin_bytes;
   std::optional<int> stdin_failure;  // errno reported once stdin_bytes are used up, else end
