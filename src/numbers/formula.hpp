@@ -1,0 +1,36 @@
+// The conversion's formula, degrees + minutes / 60 + seconds / 3600, in a given extended unit.
+#pragma once
+#include <bit>
+#include <cstdint>
+
+#include "numbers/arithmetic.hpp"
+#include "numbers/extended.hpp"
+#include "numbers/unit.hpp"
+
+namespace degcalc::numbers {
+
+// Four roundings to extended and the store to Single, in this order:
+//   t1 = minutes / 60, t2 = t1 + degrees, t3 = seconds / 3600, t4 = t2 + t3, Single(t4).
+// The first step whose flags are an error stops the formula with that error; with finite
+// Singles only the store can raise one (overflow, at 2^128 - 2^103 and above).
+template <ExtendedUnit U>
+FormulaResult formula(float degrees, float minutes, float seconds) {
+  [[maybe_unused]] typename U::Environment environment;
+  using V = typename U::value;
+  auto single = [](float x) { return U::from_single(std::bit_cast<std::uint32_t>(x)); };
+  const V sixty = single(60.0f), thirty_six_hundred = single(3600.0f);
+  Flags flags = 0;
+  const V t1 = U::div(single(minutes), sixty, flags);
+  if (unsigned error = error_for(flags)) return {0.0f, error};
+  const V t2 = U::add(t1, single(degrees), flags);
+  if (unsigned error = error_for(flags)) return {0.0f, error};
+  const V t3 = U::div(single(seconds), thirty_six_hundred, flags);
+  if (unsigned error = error_for(flags)) return {0.0f, error};
+  const V t4 = U::add(t2, t3, flags);
+  if (unsigned error = error_for(flags)) return {0.0f, error};
+  const std::uint32_t result = U::to_single(t4, flags);
+  if (unsigned error = error_for(flags)) return {0.0f, error};
+  return {std::bit_cast<float>(result), 0};
+}
+
+}  // namespace degcalc::numbers
