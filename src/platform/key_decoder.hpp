@@ -1,0 +1,43 @@
+// Terminal input to PC keys: one key (or one dropped sequence) at a time from the front of
+// the bytes a terminal sent. Pure: the terminal layer supplies the bytes and the timing.
+//
+// What a terminal cannot send: Ctrl-Break (no terminal has it; Ctrl-C is the break key),
+// Ctrl-PrtSc, and Ctrl-Backspace where the terminal sends 0x08 for it, since 0x08 is also
+// Backspace on many terminals.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/console.hpp"
+
+namespace degcalc::platform {
+
+// How bytes from 0x80 up are read: UTF-8, or one byte per character (ISO 8859-1) on a
+// terminal whose locale is not UTF-8.
+enum class InputEncoding : std::uint8_t { utf8, latin1 };
+
+// A typed character that code page 437 lacks becomes Ctrl-2 (character 0, code 3), the
+// PC's null character key, which the line editor refuses with a beep. Malformed UTF-8 does too.
+inline constexpr Key refused_key{0, 0x03};
+
+// Esc alone is Esc when no further byte follows within this time.
+inline constexpr int escape_wait_milliseconds = 30;
+
+struct Decoded {
+  enum Status : std::uint8_t {
+    found,       // `key` is the key; `length` bytes were used
+    nothing,     // `length` bytes form a sequence that stands for no PC key: drop them
+    incomplete,  // the bytes may be the start of a longer sequence: wait for more
+  } status = incomplete;
+  std::size_t length = 0;
+  Key key{};
+};
+
+// Decodes the key at the front of `bytes` (not empty). With `more_may_follow` false (the
+// wait for further bytes is over) nothing is incomplete: ESC alone is Esc, ESC [ alone is
+// Alt-[, a cut-off sequence is dropped, a cut-off UTF-8 character is refused.
+Decoded decode_key(std::span<const std::uint8_t> bytes, bool more_may_follow,
+                   InputEncoding encoding = InputEncoding::utf8);
+
+}  // namespace degcalc::platform

@@ -1,0 +1,351 @@
+// The painter: shadow, viewport, cell diff, blank runs, scrolling regions and cursor moves.
+#include "platform/posix_painter.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+#include "platform/cp437.hpp"
+
+namespace degcalc::platform {
+namespace {
+
+constexpr std::size_t most_scrolls_kept = 256;  // beyond that a plain repaint is as cheap
+
+bool is_blank(std::uint8_t character) {
+  return character == 0x20 || character == 0x00 || character == 0xFF;
+}
+
+int background_of(std::uint8_t attribute) { return attribute >> 4 & 7; }
+
+void append_number(std::string& out, int value) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// CSI n X, with n left out where it is 1.
+void append_csi(std::string& out, int n, char final_byte) {
+  out += "\x1b[";
+  if (n != 1) append_number(out, n);
+  out += final_byte;
+}
+
+// CUP with the defaults left out: CSI H, CSI r H, CSI ;c H.
+void append_cup(std::string& out, int row, int column) {
+  out += "\x1b[";
+  if (row != 1) append_number(out, row);
+  if (column != 1) {
+    out += ';';
+    append_number(out, column);
+  }
+  out += 'H';
+}
+
+}  // namespace
+
+std::string display_restore_sequence(const TerminalStyle& style) {
+  std::string s = "\x1b[0m\x1b[?25h";
+  s += style.linux_console ? "\x1b[?0c" : "\x1b[0 q";
+  s += "\x1b[?7h";
+  return s;
+}
+
+void Painter::start(int terminal_rows, int terminal_columns, int lines_to_push, std::string& out) {
+  out += "\x1b[0m\x1b[?7l\x1b[?25l";
+  if (lines_to_push > 0) {
+    append_cup(out, terminal_rows, 1);
+    out.append(std::size_t(lines_to_push), '\n');
+  }
+  out += "\x1b[H\x1b[J";
+  reset_state(terminal_rows, terminal_columns);
+}
+
+void Painter::restart(int terminal_rows, int terminal_columns, std::string& out) {
+  out += "\x1b[0m\x1b[?7l\x1b[?25l\x1b[r\x1b[H\x1b[J";
+  reset_state(terminal_rows, terminal_columns);
+}
+
+void Painter::reset_state(int terminal_rows, int terminal_columns) {
+  rows_ = std::max(terminal_rows, 0);
+  columns_ = std::max(terminal_columns, 0);
+  shown_.assign(std::size_t(rows_) * std::size_t(columns_), Shown{});
+  scrolls_.clear();
+  viewport_moved_ = true;
+  pen_ = Pen{-1, -1, 0};
+  cursor_known_ = true;
+  cursor_row_ = 1;
+  cursor_column_ = 1;
+  visibility_ = Visibility::hidden;
+  shape_ = CursorShape::hidden;
+}
+
+void Painter::scrolled(int top, int bottom) {
+  if (scrolls_.size() >= most_scrolls_kept) {
+    viewport_moved_ = true;  // the diff alone will do
+    return;
+  }
+  scrolls_.push_back({top, bottom});
+}
+
+void Painter::forget() {
+  std::fill(shown_.begin(), shown_.end(), Shown{});
+  scrolls_.clear();
+  viewport_moved_ = true;
+  pen_ = Pen{};
+  cursor_known_ = false;
+  visibility_ = Visibility::unknown;
+  shape_ = CursorShape::hidden;
+}
+
+const PaintCell& Painter::wanted(const ScreenView& screen, int row, int column) const {
+  return screen.cells[std::size_t((row + top_ - 1) * screen.columns + (column + left_ - 1))];
+}
+
+bool Painter::looks_same(const Shown& s, const PaintCell& c) const {
+  if (!s.known) return false;
+  if (is_blank(s.character) && is_blank(c.character))
+    return background_of(s.attribute) == background_of(c.attribute);
+  return s.character == c.character && s.attribute == c.attribute;
+}
+
+// A smaller terminal shows the part of the screen that holds the cursor.
+void Painter::follow_cursor(const ScreenView& screen) {
+  const int row = std::clamp(screen.cursor_row, 1, screen.rows);
+  const int column = std::clamp(screen.cursor_column, 1, screen.columns);
+  if (row - top_ > visible_rows_) top_ = row - visible_rows_;
+  if (row - top_ < 1) top_ = row - 1;
+  if (column - left_ > visible_columns_) left_ = column - visible_columns_;
+  if (column - left_ < 1) left_ = column - 1;
+  top_ = std::clamp(top_, 0, screen.rows - visible_rows_);
+  left_ = std::clamp(left_, 0, screen.columns - visible_columns_);
+}
+
+void Painter::paint(const ScreenView& screen, std::string& out) {
+  if (rows_ < 1 || columns_ < 1 || screen.rows < 1 || screen.columns < 1) return;
+  visible_rows_ = std::min(screen.rows, rows_);
+  visible_columns_ = std::min(screen.columns, columns_);
+  const int old_top = top_;
+  const int old_left = left_;
+  follow_cursor(screen);
+  if (top_ != old_top || left_ != old_left) viewport_moved_ = true;
+
+  body_.clear();
+  if (!viewport_moved_) apply_scrolls(body_);
+  scrolls_.clear();
+  viewport_moved_ = false;
+  int rows_drawn = 0;
+  for (int row = 1; row <= visible_rows_; ++row) {
+    const std::size_t before = body_.size();
+    paint_row(screen, row, body_);
+    if (body_.size() != before) ++rows_drawn;
+  }
+  // A visible cursor would run across the screen while several rows are drawn.
+  const bool hide = screen.cursor == CursorShape::hidden || rows_drawn > 1;
+  if (hide && visibility_ != Visibility::hidden) {
+    out += "\x1b[?25l";
+    visibility_ = Visibility::hidden;
+  }
+  out += body_;
+  paint_cursor(screen, out);
+}
+
+// Scrolls the terminal's rows that show a scrolled part of the screen, so that only the new
+// bottom row is left to draw.
+void Painter::apply_scrolls(std::string& out) {
+  for (std::size_t i = 0; i < scrolls_.size();) {
+    std::size_t count = 1;
+    while (i + count < scrolls_.size() && scrolls_[i + count].top == scrolls_[i].top &&
+           scrolls_[i + count].bottom == scrolls_[i].bottom)
+      ++count;
+    const int first = std::max(scrolls_[i].top - top_, 1);
+    const int last = std::min(scrolls_[i].bottom - top_, visible_rows_);
+    i += count;
+    if (first > last) continue;
+    const int lines = int(std::min<std::size_t>(count, std::size_t(last - first + 1)));
+    if (last > first && lines < last - first + 1) {
+      if (columns_ > visible_columns_ && pen_.background != -1) {
+        out += "\x1b[49m";  // the new rows' blanks beyond the screen stay in the default colour
+        pen_.background = -1;
+      }
+      out += "\x1b[";
+      if (first != 1) append_number(out, first);
+      out += ';';
+      append_number(out, last);
+      out += 'r';
+      append_cup(out, last, 1);
+      for (int n = 0; n < lines; ++n) out += "\x1b" "D";
+      out += "\x1b[r";
+      cursor_known_ = true;
+      cursor_row_ = 1;
+      cursor_column_ = 1;
+      for (int row = first; row <= last - lines; ++row)
+        std::copy_n(&shown(row + lines, 1), columns_, &shown(row, 1));
+    }
+    for (int row = std::max(first, last - lines + 1); row <= last; ++row)
+      std::fill_n(&shown(row, 1), columns_, Shown{});
+  }
+}
+
+void Painter::paint_row(const ScreenView& screen, int row, std::string& out) {
+  for (int column = 1; column <= visible_columns_; ++column) {
+    const PaintCell& cell = wanted(screen, row, column);
+    if (looks_same(shown(row, column), cell)) continue;
+    if (is_blank(cell.character)) {
+      const int next = paint_blank_run(screen, row, column, out);
+      if (next > 0) {
+        column = next - 1;
+        continue;
+      }
+    }
+    move_to(screen, row, column, out);
+    set_pen(cell.attribute, is_blank(cell.character), out);
+    write_glyph(cell.character, out);
+    shown(row, column) = {cell.character, cell.attribute, true};
+    if (column == columns_)
+      cursor_known_ = false;  // terminals differ about the cursor in the last column
+    else
+      cursor_column_ = column + 1;
+  }
+}
+
+// Blanks in one colour up to the terminal's edge are erased with EL, long runs inside the
+// row with ECH. Returns the column after the run, or 0 when spaces are cheaper.
+int Painter::paint_blank_run(const ScreenView& screen, int row, int column, std::string& out) {
+  const PaintCell& first = wanted(screen, row, column);
+  const int background = background_of(first.attribute);
+  int end = column;
+  int changed = 0;
+  for (int c = column; c <= visible_columns_; ++c) {
+    const PaintCell& cell = wanted(screen, row, c);
+    if (!is_blank(cell.character) || background_of(cell.attribute) != background) break;
+    end = c;
+    if (!looks_same(shown(row, c), cell)) ++changed;
+  }
+  const bool to_edge = end == visible_columns_ && visible_columns_ == columns_;
+  if (!(to_edge && changed >= 4) && changed < 10) return 0;
+  move_to(screen, row, column, out);
+  set_pen(first.attribute, true, out);
+  if (to_edge) {
+    out += "\x1b[K";
+  } else {
+    append_number(out += "\x1b[", end - column + 1);
+    out += 'X';
+  }
+  for (int c = column; c <= end; ++c) shown(row, c) = {0x20, first.attribute, true};
+  return end + 1;
+}
+
+void Painter::paint_cursor(const ScreenView& screen, std::string& out) {
+  const int row = std::clamp(screen.cursor_row - top_, 1, visible_rows_);
+  const int column =
+      std::clamp(std::min(screen.cursor_column, screen.columns) - left_, 1, visible_columns_);
+  move_to(screen, row, column, out);
+  if (screen.cursor == CursorShape::hidden) return;
+  if (shape_ != screen.cursor) {
+    const bool insert = screen.cursor == CursorShape::insert;
+    // The PC's cursor blinks: a blinking underline, and a blinking block for insert mode
+    // (the Linux console has a lower-half block).
+    if (style_.linux_console)
+      out += insert ? "\x1b[?4c" : "\x1b[?2c";
+    else
+      out += insert ? "\x1b[1 q" : "\x1b[3 q";
+    shape_ = screen.cursor;
+  }
+  if (visibility_ != Visibility::shown) {
+    out += "\x1b[?25h";
+    visibility_ = Visibility::shown;
+  }
+}
+
+// Moving right over cells that are already right may be cheaper as the cells themselves.
+bool Painter::rewrite_cost(const ScreenView& screen, int row, int from, int to,
+                           std::size_t& cost) const {
+  cost = 0;
+  for (int c = from; c < to; ++c) {
+    const Shown& s = shown(row, c);
+    const PaintCell& cell = wanted(screen, row, c);
+    if (!looks_same(s, cell)) return false;
+    if (is_blank(cell.character)) {
+      if (pen_.background != background_of(cell.attribute)) return false;
+    } else if (pen_.foreground != (cell.attribute & 15) ||
+               pen_.background != background_of(cell.attribute) ||
+               pen_.blink != (cell.attribute >> 7)) {
+      return false;
+    }
+    cost += style_.utf8 ? cp437_glyph_utf8(cell.character).size() : 1;
+  }
+  return true;
+}
+
+void Painter::move_to(const ScreenView& screen, int row, int column, std::string& out) {
+  if (cursor_known_ && row == cursor_row_ && column == cursor_column_) return;
+  std::string best;
+  append_cup(best, row, column);
+  if (cursor_known_) {
+    std::string vertical;
+    if (row != cursor_row_) append_csi(vertical, std::abs(row - cursor_row_), row < cursor_row_ ? 'A' : 'B');
+    std::string candidate = vertical;
+    if (column != cursor_column_)
+      append_csi(candidate, std::abs(column - cursor_column_), column < cursor_column_ ? 'D' : 'C');
+    if (candidate.size() < best.size()) best = candidate;
+    candidate = vertical + "\r";
+    if (column > 1) append_csi(candidate, column - 1, 'C');
+    if (candidate.size() < best.size()) best = candidate;
+    std::size_t cost = 0;
+    if (row == cursor_row_ && column > cursor_column_ &&
+        rewrite_cost(screen, row, cursor_column_, column, cost) && cost < best.size()) {
+      best.clear();
+      for (int c = cursor_column_; c < column; ++c) {
+        const PaintCell& cell = wanted(screen, row, c);
+        if (style_.utf8)
+          best += cp437_glyph_utf8(is_blank(cell.character) ? 0x20 : cell.character);
+        else
+          best += cp437_glyph_ascii(cell.character);
+      }
+    }
+  }
+  out += best;
+  cursor_known_ = true;
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void Painter::set_pen(std::uint8_t attribute, bool blank, std::string& out) {
+  const int foreground = attribute & 15;
+  const int background = background_of(attribute);
+  const int blink = attribute >> 7;
+  const std::size_t start = out.size();
+  out += "\x1b[";
+  const std::size_t parameters = out.size();
+  auto separate = [&] {
+    if (out.size() > parameters) out += ';';
+  };
+  if (!blank && pen_.blink != blink) {
+    out += blink ? "5" : "25";
+    pen_.blink = blink;
+  }
+  if (!blank && pen_.foreground != foreground) {
+    separate();
+    append_colour_parameters(out, style_.colours, foreground, false);
+    pen_.foreground = foreground;
+  }
+  if (pen_.background != background) {
+    separate();
+    append_colour_parameters(out, style_.colours, background, true);
+    pen_.background = background;
+  }
+  if (out.size() == parameters)
+    out.resize(start);
+  else
+    out += 'm';
+}
+
+void Painter::write_glyph(std::uint8_t character, std::string& out) {
+  if (style_.utf8)
+    out += cp437_glyph_utf8(character);
+  else
+    out += cp437_glyph_ascii(character);
+}
+
+}  // namespace degcalc::platform

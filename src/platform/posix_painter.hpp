@@ -1,0 +1,116 @@
+// The painter: keeps a shadow of what the terminal shows and writes the fewest bytes that
+// bring it up to the text screen (changed cells only, SGR only where the attribute changes,
+// the shortest cursor moves). Pure: it appends bytes to a string and never does I/O.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/posix_colours.hpp"
+
+namespace degcalc::platform {
+
+struct PaintCell {
+  std::uint8_t character = 0x20;
+  std::uint8_t attribute = 0x07;
+};
+
+// What the terminal understands.
+struct TerminalStyle {
+  ColourTier colours = ColourTier::truecolor;
+  bool utf8 = true;           // glyphs as UTF-8, else as ASCII stand-ins
+  bool linux_console = false;  // cursor shapes through CSI ? n c instead of CSI n SP q
+};
+
+// The text screen as the painter sees it: columns x rows cells, row-major, and the cursor.
+struct ScreenView {
+  int columns = 80;
+  int rows = 25;
+  std::span<const PaintCell> cells;
+  int cursor_row = 1;
+  int cursor_column = 1;  // columns + 1 is the pending wrap
+  CursorShape cursor = CursorShape::hidden;
+};
+
+// The bytes that hand the terminal back: colours reset, cursor visible in the user's shape,
+// autowrap on. The cells stay as they are.
+std::string display_restore_sequence(const TerminalStyle& style);
+
+class Painter {
+ public:
+  explicit Painter(TerminalStyle style) : style_(style) {}
+
+  // Activation: autowrap off, cursor hidden, `lines_to_push` line feeds at the bottom so
+  // that the user's earlier output goes into the scrollback, then the terminal is blank.
+  void start(int terminal_rows, int terminal_columns, int lines_to_push, std::string& out);
+  // After a resize or a stop: the modes again, a blank terminal, nothing known of it.
+  void restart(int terminal_rows, int terminal_columns, std::string& out);
+  // Screen rows top..bottom moved up by one (the terminal can do the same for fewer bytes).
+  void scrolled(int top, int bottom);
+  // Bytes of unknown effect reached the terminal: assume nothing about it.
+  void forget();
+
+  // Appends what brings the terminal up to `screen`.
+  void paint(const ScreenView& screen, std::string& out);
+
+  // The part of the screen that the terminal shows: screen row top + r is terminal row r.
+  int viewport_top() const { return top_; }
+  int viewport_left() const { return left_; }
+  const TerminalStyle& style() const { return style_; }
+
+ private:
+  struct Shown {
+    std::uint8_t character = 0x20;
+    std::uint8_t attribute = 0;
+    bool known = false;
+  };
+  struct Pen {
+    int foreground = -1;  // -1: the terminal's default or unknown
+    int background = -1;
+    int blink = -1;
+  };
+  enum class Visibility : std::uint8_t { unknown, hidden, shown };
+
+  void reset_state(int terminal_rows, int terminal_columns);
+  void follow_cursor(const ScreenView& screen);
+  void apply_scrolls(std::string& out);
+  void paint_row(const ScreenView& screen, int row, std::string& out);
+  int paint_blank_run(const ScreenView& screen, int row, int column, std::string& out);
+  void paint_cursor(const ScreenView& screen, std::string& out);
+  void move_to(const ScreenView& screen, int row, int column, std::string& out);
+  bool rewrite_cost(const ScreenView& screen, int row, int from, int to, std::size_t& cost) const;
+  void set_pen(std::uint8_t attribute, bool blank, std::string& out);
+  void write_glyph(std::uint8_t character, std::string& out);
+
+  const PaintCell& wanted(const ScreenView& screen, int row, int column) const;
+  Shown& shown(int row, int column) { return shown_[std::size_t((row - 1) * columns_ + column - 1)]; }
+  const Shown& shown(int row, int column) const {
+    return shown_[std::size_t((row - 1) * columns_ + column - 1)];
+  }
+  bool looks_same(const Shown& s, const PaintCell& c) const;
+
+  TerminalStyle style_;
+  int rows_ = 0;  // the terminal's size
+  int columns_ = 0;
+  int visible_rows_ = 0;  // the part of it that shows the screen, from its top-left corner
+  int visible_columns_ = 0;
+  int top_ = 0;  // viewport offset into the screen
+  int left_ = 0;
+  bool viewport_moved_ = true;
+  std::vector<Shown> shown_;
+  struct Scroll {
+    int top, bottom;
+  };
+  std::vector<Scroll> scrolls_;
+  Pen pen_;
+  bool cursor_known_ = false;
+  int cursor_row_ = 1;  // the terminal's cursor, in terminal cells
+  int cursor_column_ = 1;
+  Visibility visibility_ = Visibility::unknown;
+  CursorShape shape_ = CursorShape::hidden;  // hidden here: no shape sent yet
+  std::string body_;
+};
+
+}  // namespace degcalc::platform

@@ -1,0 +1,217 @@
+// Raw mode, the async-signal-safe restore routine, and the signal handlers around them.
+#include "platform/posix_terminal_guard.hpp"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace degcalc::platform {
+namespace {
+
+constexpr std::size_t restore_capacity = 64;
+
+// Everything the handlers read is prepared here before it is armed.
+struct GuardState {
+  int keyboard_fd = -1;
+  termios saved{};
+  volatile sig_atomic_t raw_active = 0;  // the terminal is in raw mode now
+  volatile sig_atomic_t raw_wanted = 0;  // the run uses raw mode (put back after a stop)
+  int display_fd = -1;
+  char restore_bytes[restore_capacity + 1] = {};  // CAN, then the restore sequence
+  std::size_t restore_length = 0;
+  volatile sig_atomic_t display_armed = 0;
+  volatile sig_atomic_t finished = 0;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+  int wake_read = -1;
+  int wake_write = -1;
+  bool installed = false;
+};
+GuardState guard;
+
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
+                                 SIGXCPU, SIGXFSZ};
+
+void write_fully(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t n = ::write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    count -= std::size_t(n);
+  }
+}
+
+void wake() {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(guard.wake_write, &byte, 1);
+}
+
+void on_ending_or_fatal(int signal_number) {
+  restore_terminal(true);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);  // delivered with its usual effect once the handler returns
+}
+
+void on_stop(int) {
+  const int saved_errno = errno;
+  const bool had_raw = guard.raw_active;
+  restore_terminal(true);
+  if (had_raw) guard.raw_wanted = 1;
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  std::raise(SIGTSTP);  // the process stops here, and goes on after SIGCONT
+  struct sigaction again {};
+  again.sa_handler = on_stop;
+  sigemptyset(&again.sa_mask);
+  again.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &again, nullptr);
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  guard.continued = 1;
+  wake();
+  errno = saved_errno;
+}
+
+void on_resize(int) {
+  const int saved_errno = errno;
+  guard.resized = 1;
+  wake();
+  errno = saved_errno;
+}
+
+void handle(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
+void restore_at_exit() { restore_terminal(); }
+
+bool make_wake_pipe() {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  for (int fd : fds) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  guard.wake_read = fds[0];
+  guard.wake_write = fds[1];
+  return true;
+}
+
+void apply_raw_mode() {
+  termios raw = guard.saved;
+  raw.c_iflag &= ~tcflag_t(BRKINT   // a break is no signal
+                           | ICRNL  // Enter stays CR, Ctrl-J stays LF
+                           | INLCR | IGNCR
+                           | INPCK | ISTRIP  // all 8 bits, no parity
+                           | IXON | IXOFF);  // Ctrl-S and Ctrl-Q are keys
+  raw.c_oflag &= ~tcflag_t(OPOST);  // the painter writes every byte as meant
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~tcflag_t(ECHO       // the screen shows what the editor echoes
+                           | ICANON   // keys one at a time
+                           | ISIG     // Ctrl-C, Ctrl-Z, Ctrl-\ are keys
+                           | IEXTEN);  // so is Ctrl-V
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  while (::tcsetattr(guard.keyboard_fd, TCSANOW, &raw) != 0 && errno == EINTR) {
+  }
+  guard.raw_active = 1;
+}
+
+}  // namespace
+
+void install_terminal_guard() {
+  if (guard.installed) return;
+  guard.installed = true;
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!make_wake_pipe()) return;
+  for (int s : ending_signals) handle(s, on_ending_or_fatal);
+  for (int s : fatal_signals) handle(s, on_ending_or_fatal);
+  handle(SIGTSTP, on_stop);
+  handle(SIGCONT, on_continue);
+  handle(SIGWINCH, on_resize);
+  std::atexit(restore_at_exit);
+}
+
+bool enter_raw_mode(int fd) {
+  if (guard.raw_active) return true;
+  if (guard.keyboard_fd < 0) {
+    if (::tcgetattr(fd, &guard.saved) != 0) return false;
+    guard.keyboard_fd = fd;
+  }
+  guard.raw_wanted = 1;
+  apply_raw_mode();
+  return true;
+}
+
+void reenter_raw_mode() {
+  if (guard.finished || !guard.raw_wanted || guard.keyboard_fd < 0) return;
+  guard.raw_active = 0;
+  apply_raw_mode();
+}
+
+void arm_display_restore(int display_fd, std::string_view restore_bytes) {
+  if (restore_bytes.size() > restore_capacity) restore_bytes = restore_bytes.substr(0, restore_capacity);
+  guard.display_armed = 0;
+  guard.display_fd = display_fd;
+  guard.restore_bytes[0] = '\x18';
+  std::memcpy(guard.restore_bytes + 1, restore_bytes.data(), restore_bytes.size());
+  guard.restore_length = restore_bytes.size();
+  guard.display_armed = 1;
+}
+
+void restore_terminal(bool from_signal) {
+  if (guard.display_armed) {
+    guard.display_armed = 0;
+    const char* bytes = guard.restore_bytes + (from_signal ? 0 : 1);
+    write_fully(guard.display_fd, bytes, guard.restore_length + (from_signal ? 1 : 0));
+  }
+  if (guard.raw_active) {
+    guard.raw_active = 0;
+    while (::tcsetattr(guard.keyboard_fd, TCSANOW, &guard.saved) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+void finish_terminal() {
+  guard.finished = 1;
+  guard.raw_wanted = 0;
+}
+
+int terminal_wake_fd() { return guard.wake_read; }
+
+TerminalEvents take_terminal_events() {
+  if (guard.wake_read >= 0) {
+    char drain[64];
+    while (::read(guard.wake_read, drain, sizeof drain) > 0) {
+    }
+  }
+  TerminalEvents events;
+  if (guard.resized) {
+    guard.resized = 0;
+    events.resized = true;
+  }
+  if (guard.continued) {
+    guard.continued = 0;
+    events.continued = true;
+  }
+  return events;
+}
+
+}  // namespace degcalc::platform

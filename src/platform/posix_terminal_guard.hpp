@@ -1,0 +1,42 @@
+// The terminal guard: raw mode, and the one restore routine that every ending reaches (the
+// four endings of a run, exit, SIGTERM, SIGHUP, SIGQUIT, SIGINT, fatal signals, SIGTSTP).
+// Process-wide, as signals are; the handlers only touch what is prepared here.
+#pragma once
+#include <string_view>
+
+namespace degcalc::platform {
+
+// Installs the handlers (once): SIGPIPE ignored; the ending and fatal signals restore the
+// terminal and then take their usual effect; SIGTSTP restores before the stop; SIGCONT and
+// SIGWINCH wake the console through a self-pipe.
+void install_terminal_guard();
+
+// Raw mode on the keyboard's terminal: no echo, no canonical input, no signals from keys
+// (Ctrl-C, Ctrl-Z and Ctrl-\ arrive as keys), no flow control, no CR/NL translation,
+// 8-bit bytes. The settings found the first time are what the restore puts back.
+// Returns false when `fd` is not a terminal.
+bool enter_raw_mode(int fd);
+// Puts raw mode back after a stop (SIGCONT), if the run had it and has not ended.
+void reenter_raw_mode();
+
+// The display's bytes that restore its modes (written once, by the restore routine, from the
+// time the display has been changed).
+void arm_display_restore(int display_fd, std::string_view restore_bytes);
+
+// Restores the terminal: one write of the prepared bytes, then the saved settings. Safe in a
+// signal handler, and does nothing the second time. `from_signal` puts a CAN first, which
+// ends an escape sequence that the interrupted program may have left half written.
+void restore_terminal(bool from_signal = false);
+// The run is over: later SIGCONTs leave the terminal alone.
+void finish_terminal();
+
+// The read end of the self-pipe: readable after SIGWINCH or SIGCONT.
+int terminal_wake_fd();
+struct TerminalEvents {
+  bool resized = false;
+  bool continued = false;
+};
+// Drains the self-pipe and returns what happened since the last call.
+TerminalEvents take_terminal_events();
+
+}  // namespace degcalc::platform
