@@ -11,10 +11,17 @@
 #if DEGCALC_HARD_UNIT
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "numbers/extended.hpp"
 
+// The blocks push at most two values for their own work; naming the two bottom stack
+// registers as clobbered keeps the compiler from holding live values there.
+#define DEGCALC_X87_SCRATCH "st(6)", "st(7)"
+
 namespace degcalc::numbers {
+
+static_assert(std::numeric_limits<long double>::digits == 64);
 
 // Every operation is one inline asm block that loads its operands from memory, clears the
 // status word, runs the instruction and reads the status word back. The compiler sees only
@@ -48,12 +55,12 @@ struct HardUnit {
 
   static value from_single(std::uint32_t single) {
     value result;
-    asm volatile("flds %1\n\tfstpt %0" : "=m"(result) : "m"(single));
+    asm volatile("flds %1\n\tfstpt %0" : "=m"(result) : "m"(single) : DEGCALC_X87_SCRATCH);
     return result;
   }
   static value from_double(std::uint64_t wide) {
     value result;
-    asm volatile("fldl %1\n\tfstpt %0" : "=m"(result) : "m"(wide));
+    asm volatile("fldl %1\n\tfstpt %0" : "=m"(result) : "m"(wide) : DEGCALC_X87_SCRATCH);
     return result;
   }
   // Exact for every uint64: the significand has 64 bits. fild reads a signed integer, so
@@ -70,7 +77,7 @@ struct HardUnit {
         "fstpt %0"
         : "=m"(result)
         : "m"(wide), "r"(wide), "m"(two_to_64)
-        : "cc");
+        : "cc", DEGCALC_X87_SCRATCH);
     return result;
   }
 
@@ -86,7 +93,8 @@ struct HardUnit {
         "fstpt %0\n\t"
         "fstp %%st(0)"
         : "=m"(result), "=am"(status)
-        : "m"(a), "m"(b));
+        : "m"(a), "m"(b)
+        : DEGCALC_X87_SCRATCH);
     flags |= status & 0x3F;
     return result;
   }
@@ -102,7 +110,8 @@ struct HardUnit {
         "fstpt %0\n\t"
         "fstp %%st(0)"
         : "=m"(result), "=am"(status)
-        : "m"(a), "m"(b));
+        : "m"(a), "m"(b)
+        : DEGCALC_X87_SCRATCH);
     flags |= status & 0x3F;
     return result;
   }
@@ -118,7 +127,8 @@ struct HardUnit {
         "fstpt %0\n\t"
         "fstp %%st(0)"
         : "=m"(result), "=am"(status)
-        : "m"(a), "m"(b));
+        : "m"(a), "m"(b)
+        : DEGCALC_X87_SCRATCH);
     flags |= status & 0x3F;
     return result;
   }
@@ -134,13 +144,14 @@ struct HardUnit {
         "fstpt %0\n\t"
         "fstp %%st(0)"
         : "=m"(result), "=am"(status)
-        : "m"(a), "m"(b));
+        : "m"(a), "m"(b)
+        : DEGCALC_X87_SCRATCH);
     flags |= status & 0x3F;
     return result;
   }
   static value negate(value a) {
     value result;
-    asm volatile("fldt %1\n\tfchs\n\tfstpt %0" : "=m"(result) : "m"(a));
+    asm volatile("fldt %1\n\tfchs\n\tfstpt %0" : "=m"(result) : "m"(a) : DEGCALC_X87_SCRATCH);
     return result;
   }
 
@@ -155,7 +166,8 @@ struct HardUnit {
         "fcompp\n\t"
         "fnstsw %0"
         : "=am"(status)
-        : "m"(a), "m"(b));
+        : "m"(a), "m"(b)
+        : DEGCALC_X87_SCRATCH);
     flags |= status & 0x3F;
     switch (status & 0x4500) {
       case 0x0000: return 1;
@@ -174,7 +186,8 @@ struct HardUnit {
         "fstpl %0\n\t"
         "fnstsw %1"
         : "=m"(result), "=am"(status)
-        : "m"(a));
+        : "m"(a)
+        : DEGCALC_X87_SCRATCH);
     flags |= status & 0x3F;
     return result;
   }
@@ -187,7 +200,8 @@ struct HardUnit {
         "fstps %0\n\t"
         "fnstsw %1"
         : "=m"(result), "=am"(status)
-        : "m"(a));
+        : "m"(a)
+        : DEGCALC_X87_SCRATCH);
     flags |= status & 0x3F;
     return result;
   }
@@ -211,4 +225,6 @@ struct HardUnit {
 };
 
 }  // namespace degcalc::numbers
+
+#undef DEGCALC_X87_SCRATCH
 #endif
