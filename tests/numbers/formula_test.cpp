@@ -16,6 +16,7 @@
 #include "mpfr_oracle.hpp"
 #include "numbers/hard_unit.hpp"
 #include "numbers/soft_unit.hpp"
+#include "units_under_test.hpp"
 
 namespace degcalc::numbers {
 namespace {
@@ -39,18 +40,7 @@ std::string describe(const FormulaResult& r) {
 
 template <typename U>
 class FormulaExamples : public ::testing::Test {};
-#if DEGCALC_HARD_UNIT
-using BothUnits = ::testing::Types<SoftUnit, HardUnit>;
-#else
-using BothUnits = ::testing::Types<SoftUnit>;
-#endif
-struct BothUnitNames {
-  template <typename U>
-  static std::string GetName(int) {
-    return std::is_same_v<U, SoftUnit> ? "software" : "hardware";
-  }
-};
-TYPED_TEST_SUITE(FormulaExamples, BothUnits, BothUnitNames);
+TYPED_TEST_SUITE(FormulaExamples, UnitsUnderTest, UnitName);
 
 TYPED_TEST(FormulaExamples, ResultsAndErrors) {
   constexpr float largest = std::numeric_limits<float>::max();  // 3.4028235E38

@@ -11,6 +11,7 @@
 #include "extended_samples.hpp"
 #include "mpfr_oracle.hpp"
 #include "numbers/hard_unit.hpp"
+#include "units_under_test.hpp"
 
 namespace degcalc::numbers {
 namespace {
@@ -161,18 +162,7 @@ template <typename U>
 class UnitTables : public ::testing::Test {
   typename U::Environment environment_;
 };
-#if DEGCALC_HARD_UNIT
-using BothUnits = ::testing::Types<SoftUnit, HardUnit>;
-#else
-using BothUnits = ::testing::Types<SoftUnit>;
-#endif
-struct BothUnitNames {
-  template <typename U>
-  static std::string GetName(int) {
-    return std::is_same_v<U, SoftUnit> ? "software" : "hardware";
-  }
-};
-TYPED_TEST_SUITE(UnitTables, BothUnits, BothUnitNames);
+TYPED_TEST_SUITE(UnitTables, UnitsUnderTest, UnitName);
 
 struct Case {
   const char* name;
