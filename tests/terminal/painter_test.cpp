@@ -1,0 +1,292 @@
+// The painter's bytes fed to libvterm: after every update the terminal shows the text screen
+// (glyphs, RGB colours, blink, cursor), on terminals of the screen's size, larger and smaller;
+// updates send only what changed.
+#include "platform/posix_painter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.hpp"
+#include "virtual_terminal.hpp"
+
+namespace degcalc::platform {
+namespace {
+
+using terminal_test::VirtualTerminal;
+
+bool is_blank(std::uint8_t c) { return c == 0x20 || c == 0x00 || c == 0xFF; }
+
+// A text screen model, a painter and a libvterm terminal wired together.
+struct Rig {
+  Rig(int terminal_rows, int terminal_columns, int columns, int rows, TerminalStyle style = {})
+      : painter(style), vt(terminal_rows, terminal_columns), columns(columns), rows(rows),
+        cells(std::size_t(columns * rows)) {
+    std::string out;
+    painter.start(terminal_rows, terminal_columns, 0, out);
+    vt.feed(out);
+  }
+
+  PaintCell& cell(int row, int column) { return cells[std::size_t((row - 1) * columns + column - 1)]; }
+
+  void text(int row, int column, std::string_view s, std::uint8_t attribute) {
+    for (char c : s) cell(row, column++) = {static_cast<std::uint8_t>(c), attribute};
+  }
+
+  void scroll(int top, int bottom, std::uint8_t fill) {
+    for (int r = top; r < bottom; ++r)
+      for (int c = 1; c <= columns; ++c) cell(r, c) = cell(r + 1, c);
+    for (int c = 1; c <= columns; ++c) cell(bottom, c) = {0x20, fill};
+    painter.scrolled(top, bottom);
+  }
+
+  std::size_t paint() {
+    out.clear();
+    painter.paint({columns, rows, cells, cursor_row, cursor_column, shape}, out);
+    vt.feed(out);
+    return out.size();
+  }
+
+  // Compares every terminal cell with the screen cell it should show.
+  void check(const std::string& context) {
+    const int top = painter.viewport_top();
+    const int left = painter.viewport_left();
+    for (int r = 1; r <= vt.rows(); ++r) {
+      for (int c = 1; c <= vt.columns(); ++c) {
+        const auto look = vt.cell(r, c);
+        if (r > rows || c > columns) {
+          ASSERT_EQ(look.text, " ") << context << " outside the screen at " << r << "," << c;
+          ASSERT_TRUE(look.default_background) << context << " outside at " << r << "," << c;
+          continue;
+        }
+        const PaintCell& want = cell(r + top, c + left);
+        const std::string glyph(painter.style().utf8 ? cp437_glyph_utf8(want.character)
+                                                     : std::string_view(&ascii_of(want), 1));
+        ASSERT_EQ(look.text, is_blank(want.character) ? " " : glyph)
+            << context << " at " << r << "," << c;
+        ASSERT_EQ(look.background, pc_colour_rgb(want.attribute >> 4 & 7))
+            << context << " at " << r << "," << c;
+        if (!is_blank(want.character)) {
+          ASSERT_EQ(look.foreground, pc_colour_rgb(want.attribute & 15))
+              << context << " at " << r << "," << c;
+          ASSERT_EQ(look.blink, (want.attribute & 0x80) != 0) << context << " at " << r << "," << c;
+        }
+      }
+    }
+    const auto cur = vt.cursor();
+    ASSERT_EQ(cur.row, cursor_row - top) << context;
+    ASSERT_EQ(cur.column, std::min(cursor_column, columns) - left) << context;
+    ASSERT_EQ(cur.visible, shape != CursorShape::hidden) << context;
+    if (shape != CursorShape::hidden) {
+      ASSERT_EQ(cur.shape, shape == CursorShape::insert ? 1 : 2) << context;  // block, underline
+      ASSERT_TRUE(cur.blinking) << context;
+    }
+  }
+
+  static const char& ascii_of(const PaintCell& c) {
+    static char stand_in;
+    stand_in = cp437_glyph_ascii(c.character);
+    return stand_in;
+  }
+
+  Painter painter;
+  VirtualTerminal vt;
+  int columns, rows;
+  std::vector<PaintCell> cells;
+  int cursor_row = 1, cursor_column = 1;
+  CursorShape shape = CursorShape::hidden;
+  std::string out;
+};
+
+// What the program shows at its end, for the whole-screen cases.
+void draw_final_screen(Rig& rig) {
+  for (auto& c : rig.cells) c = {0x20, 0x07};
+  rig.text(4, 1, "          CONVERSION DE COORDONN\x90" "ES", 0x0E);
+  rig.text(5, 1, "          de valeurs angulaires \xA0 valeurs d\x82" "cimals:", 0x0E);
+  rig.text(8, 1, "          Valeurs angulaires:", 0x07);
+  rig.text(10, 1, "          Degr\x82" "es..... 45", 0x0E);
+  rig.text(11, 1, "          Minutes..... 30", 0x0E);
+  rig.text(12, 1, "          Seconds..... 0", 0x0E);
+  rig.text(15, 1, "          Valeur decimal:", 0x07);
+  rig.text(17, 1, "          Degr\x82" "es...... 45.5 ", 0x0E);
+  rig.text(21, 1, "                          press ENTER to finish", 0x07);
+  rig.cursor_row = 22;
+  rig.cursor_column = 1;
+}
+
+struct Geometry {
+  int terminal_rows, terminal_columns, columns, rows;
+};
+
+class PainterGeometry : public ::testing::TestWithParam<Geometry> {};
+
+// Seeded random changes: cells, scrolls, clears, cursor moves and shapes.
+TEST_P(PainterGeometry, TerminalShowsTheScreenAfterEveryUpdate) {
+  const Geometry g = GetParam();
+  Rig rig(g.terminal_rows, g.terminal_columns, g.columns, g.rows);
+  std::mt19937 random(20240601u + unsigned(g.terminal_rows * 1000 + g.terminal_columns));
+  const std::uint8_t characters[] = {0x20, 0x00, 0xFF, 'A', 'z', '5', 0x82, 0xB0, 0xC4, 0xDB,
+                                     0x01, 0x08, 0x90, '.', ' '};
+  const std::uint8_t attributes[] = {0x07, 0x0E, 0x1F, 0x8E, 0x70, 0x4C, 0x09};
+  auto pick = [&](auto& from) { return from[random() % std::size(from)]; };
+  for (int round = 0; round < 300; ++round) {
+    const int writes = int(random() % 40);
+    for (int i = 0; i < writes; ++i) {
+      const std::uint8_t attribute = random() % 8 == 0 ? std::uint8_t(random()) : pick(attributes);
+      rig.cell(int(random() % g.rows) + 1, int(random() % g.columns) + 1) = {pick(characters),
+                                                                             attribute};
+    }
+    if (random() % 5 == 0)
+      for (int n = int(random() % 3) + 1; n > 0; --n) rig.scroll(1, g.rows - 1, pick(attributes));
+    if (random() % 9 == 0) {
+      const int top = int(random() % g.rows) + 1;
+      const int bottom = top + int(random() % (g.rows - top + 1));
+      const std::uint8_t attribute = pick(attributes);
+      for (int r = top; r <= bottom; ++r)
+        for (int c = 1; c <= g.columns; ++c) rig.cell(r, c) = {0x20, attribute};
+    }
+    rig.cursor_row = int(random() % g.rows) + 1;
+    rig.cursor_column = int(random() % (g.columns + 1)) + 1;
+    rig.shape = static_cast<CursorShape>(random() % 3);
+    rig.paint();
+    rig.check("round " + std::to_string(round));
+    if (HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PainterGeometry,
+    ::testing::Values(Geometry{25, 80, 80, 25}, Geometry{24, 80, 80, 25},
+                      Geometry{30, 100, 80, 25}, Geometry{25, 60, 80, 25},
+                      Geometry{20, 50, 80, 25}, Geometry{50, 80, 80, 50},
+                      Geometry{25, 40, 40, 25}, Geometry{43, 132, 80, 43}),
+    [](const auto& info) {
+      const Geometry& g = info.param;
+      return std::to_string(g.terminal_columns) + "x" + std::to_string(g.terminal_rows) +
+             "_screen_" + std::to_string(g.columns) + "x" + std::to_string(g.rows);
+    });
+
+TEST(Painter, NothingChangedWritesNothing) {
+  Rig rig(25, 80, 80, 25);
+  draw_final_screen(rig);
+  rig.paint();
+  EXPECT_EQ(rig.paint(), 0u);
+  rig.shape = CursorShape::normal;
+  rig.paint();
+  EXPECT_EQ(rig.paint(), 0u);
+}
+
+TEST(Painter, TypingOneCharacterWritesAFewBytes) {
+  Rig rig(25, 80, 80, 25);
+  draw_final_screen(rig);
+  rig.cursor_row = 10;
+  rig.cursor_column = 27;
+  rig.shape = CursorShape::normal;
+  rig.paint();
+  rig.cell(10, 27) = {'7', 0x0E};
+  rig.cursor_column = 28;
+  EXPECT_LE(rig.paint(), 20u) << rig.out;  // the colour, the digit; the cursor is in place
+  rig.cell(10, 28) = {'5', 0x0E};
+  rig.cursor_column = 29;
+  EXPECT_EQ(rig.paint(), 1u) << rig.out;  // the colour is still set
+  rig.check("after typing");
+  rig.cursor_column = 27;
+  EXPECT_LE(rig.paint(), 4u) << rig.out;  // Left twice: CSI 2 D
+}
+
+TEST(Painter, ScrollingTheTextWindowUsesTheTerminal) {
+  Rig rig(25, 80, 80, 25);
+  for (int r = 1; r <= 24; ++r) rig.text(r, 1, "row " + std::to_string(r) + " of the text window", 0x0E);
+  rig.paint();
+  rig.scroll(1, 24, 0x0E);
+  rig.text(24, 1, "new", 0x0E);
+  const std::size_t bytes = rig.paint();
+  rig.check("after the scroll");
+  EXPECT_LT(bytes, 40u) << rig.out;
+}
+
+TEST(Painter, FullPaintOfTheFinalScreenIsSmall) {
+  Rig rig(25, 80, 80, 25);
+  draw_final_screen(rig);
+  const std::size_t bytes = rig.paint();
+  rig.check("final screen");
+  RecordProperty("bytes", int(bytes));
+  EXPECT_LT(bytes, 900u) << rig.out;
+}
+
+TEST(Painter, Colours256UseTheCubeAndGreyRamp) {
+  TerminalStyle style;
+  style.colours = ColourTier::cube256;
+  Rig rig(25, 80, 80, 25, style);
+  for (int c = 0; c < 16; ++c) rig.cell(1, c + 1) = {'#', std::uint8_t(c | (c & 7) << 4)};
+  rig.paint();
+  for (int c = 0; c < 16; ++c) {
+    const auto look = rig.vt.cell(1, c + 1);
+    EXPECT_EQ(look.foreground_index, pc_colour_256(c)) << c;
+    EXPECT_GE(look.foreground_index, 16) << c;
+    EXPECT_EQ(look.background_index, pc_colour_256(c & 7)) << c;
+  }
+  EXPECT_EQ(pc_colour_256(14), 227);  // FFFF55 -> (5,5,1)
+  EXPECT_EQ(pc_colour_256(8), 240);   // 555555 -> grey ramp 88
+  EXPECT_EQ(pc_colour_256(6), 130);   // brown AA5500 -> (3,1,0)
+}
+
+TEST(Painter, Colours16MapByName) {
+  TerminalStyle style;
+  style.colours = ColourTier::ansi16;
+  Rig rig(25, 80, 80, 25, style);
+  for (int c = 0; c < 16; ++c) rig.cell(1, c + 1) = {'#', std::uint8_t(c | (c & 7) << 4)};
+  rig.paint();
+  // PC blue green cyan red magenta brown white -> ANSI blue green cyan red magenta yellow white.
+  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int c = 0; c < 16; ++c) {
+    const auto look = rig.vt.cell(1, c + 1);
+    EXPECT_EQ(look.foreground_index, ansi[c]) << c;
+    EXPECT_EQ(look.background_index, ansi[c & 7]) << c;
+  }
+}
+
+TEST(Painter, AsciiStandInsWithoutUtf8) {
+  TerminalStyle style;
+  style.utf8 = false;
+  Rig rig(25, 80, 80, 25, style);
+  draw_final_screen(rig);
+  rig.text(1, 1, "\xC9\xCD\xBB\xB0\xDB\x01", 0x07);
+  rig.paint();
+  for (unsigned char c : rig.out) EXPECT_LT(c, 0x80) << "a byte above ASCII";
+  EXPECT_EQ(rig.vt.row_text(4), "          CONVERSION DE COORDONNEES");
+  EXPECT_EQ(rig.vt.row_text(1), "+=+:#o");
+}
+
+TEST(Painter, ActivationPushesTheShellsLinesIntoTheScrollback) {
+  VirtualTerminal vt(25, 80);
+  vt.feed("$ make\r\nbuilt\r\n$ degcalc");
+  Painter painter({});
+  std::string out;
+  painter.start(25, 80, 3, out);
+  vt.feed(out);
+  EXPECT_EQ(vt.lines_pushed_to_scrollback(), 3);
+  EXPECT_EQ(vt.screen_text(), std::string(25, '\n'));
+  EXPECT_FALSE(vt.autowrap_on());
+}
+
+TEST(Painter, RestoreSequenceHandsTheTerminalBack) {
+  Rig rig(25, 80, 80, 25);
+  draw_final_screen(rig);
+  rig.shape = CursorShape::insert;
+  rig.paint();
+  rig.shape = CursorShape::hidden;
+  rig.paint();
+  rig.vt.feed(display_restore_sequence({}));
+  const auto cursor = rig.vt.cursor();
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.shape, 1);  // the terminal's default shape
+  EXPECT_EQ(cursor.row, 22);
+  EXPECT_EQ(rig.vt.row_text(17), "          Degr\xC3\xA9" "es...... 45.5");
+  EXPECT_TRUE(rig.vt.autowrap_on());
+}
+
+}  // namespace
+}  // namespace degcalc::platform

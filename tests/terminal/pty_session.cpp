@@ -1,0 +1,171 @@
+// The program under a pseudo-terminal: fork with a new session whose controlling terminal is
+// the slave side; the test reads the master side into libvterm.
+#include "pty_session.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace degcalc::terminal_test {
+namespace {
+
+long long now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(std::size_t(n));
+  }
+}
+
+[[noreturn]] void exec_child(const SessionOptions& options, int slave, int out) {
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  ::dup2(slave, 0);
+  ::dup2(out, 1);
+  ::dup2(slave, 2);
+  for (int fd = 3; fd < 256; ++fd) ::close(fd);
+  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  std::vector<char*> env;
+  for (const std::string& e : options.environment) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(options.program.c_str()), nullptr};
+  ::execve(options.program.c_str(), argv, env.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
+PtySession::PtySession(SessionOptions options)
+    : terminal_(options.rows, options.columns), options_(std::move(options)) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(options_.rows);
+  ws.ws_col = static_cast<unsigned short>(options_.columns);
+  if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
+    throw std::runtime_error("openpty failed");
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  ::tcgetattr(slave_, &start_modes_);
+  terminal_.feed(options_.shell_output);
+  int out = slave_;
+  if (options_.stdout_to_file) {
+    char path[] = "/tmp/degcalc-stdout-XXXXXX";
+    out = ::mkstemp(path);
+    if (out < 0) throw std::runtime_error("mkstemp failed");
+    stdout_path_ = path;
+  }
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) exec_child(options_, slave_, out);
+  if (out != slave_) ::close(out);
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !exited_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
+  if (!stdout_path_.empty()) ::unlink(stdout_path_.c_str());
+}
+
+void PtySession::type(std::string_view keys) { write_all(master_, keys); }
+
+void PtySession::read_available(int timeout_milliseconds) {
+  pollfd fd{master_, POLLIN, 0};
+  if (::poll(&fd, 1, timeout_milliseconds) <= 0 || !(fd.revents & POLLIN)) return;
+  char buffer[4096];
+  const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n <= 0) return;
+  output_.append(buffer, std::size_t(n));
+  terminal_.feed(std::string_view(buffer, std::size_t(n)));
+  const std::string replies = terminal_.take_replies();
+  if (!replies.empty()) write_all(master_, replies);
+}
+
+void PtySession::pump(int milliseconds) {
+  const long long deadline = now_ms() + milliseconds;
+  for (long long left; (left = deadline - now_ms()) > 0;) read_available(int(left));
+}
+
+bool PtySession::wait_until(const std::function<bool()>& done, int timeout_milliseconds) {
+  const long long deadline = now_ms() + timeout_milliseconds;
+  while (!done()) {
+    const long long left = deadline - now_ms();
+    if (left <= 0) return false;
+    read_available(int(std::min<long long>(left, 20)));
+  }
+  return true;
+}
+
+bool PtySession::wait_for_text(int row, std::string_view text, int timeout_milliseconds) {
+  return wait_until(
+      [&] { return terminal_.row_text(row).find(text) != std::string::npos; },
+      timeout_milliseconds);
+}
+
+std::optional<int> PtySession::wait_exit(int timeout_milliseconds) {
+  const long long deadline = now_ms() + timeout_milliseconds;
+  while (!exited_) {
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+      exited_ = true;
+      break;
+    }
+    if (now_ms() > deadline) return std::nullopt;
+    read_available(10);
+  }
+  for (std::size_t before = ~std::size_t(0); before != output_.size();) {
+    before = output_.size();
+    read_available(30);
+  }
+  return status_;
+}
+
+void PtySession::send_signal(int signal_number) { ::kill(pid_, signal_number); }
+
+void PtySession::resize(int rows, int columns) {
+  terminal_.resize(rows, columns);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+termios PtySession::modes_now() const {
+  termios t{};
+  ::tcgetattr(slave_, &t);
+  return t;
+}
+
+std::string PtySession::stdout_file() const {
+  std::ifstream in(stdout_path_, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+}  // namespace degcalc::terminal_test

@@ -1,0 +1,144 @@
+// libvterm as the tests' terminal: screen callbacks for the cursor's properties, the bell and
+// the scrollback, and cells read back with their colours converted through the palette.
+#include "virtual_terminal.hpp"
+
+#include <vterm.h>
+
+#include <stdexcept>
+
+namespace degcalc::terminal_test {
+
+struct VirtualTerminalCallbacks {
+  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    auto* t = static_cast<VirtualTerminal*>(user);
+    switch (prop) {
+      case VTERM_PROP_CURSORVISIBLE: t->cursor_visible_ = value->boolean; break;
+      case VTERM_PROP_CURSORBLINK: t->cursor_blinking_ = value->boolean; break;
+      case VTERM_PROP_CURSORSHAPE: t->cursor_shape_ = value->number; break;
+      default: break;
+    }
+    return 1;
+  }
+  static int bell(void* user) {
+    ++static_cast<VirtualTerminal*>(user)->bells_;
+    return 1;
+  }
+  static int sb_pushline(int, const VTermScreenCell*, void* user) {
+    ++static_cast<VirtualTerminal*>(user)->scrollback_;
+    return 1;
+  }
+};
+
+namespace {
+
+const VTermScreenCallbacks screen_callbacks = {
+    nullptr,  // damage
+    nullptr,  // moverect
+    nullptr,  // movecursor
+    VirtualTerminalCallbacks::settermprop,
+    VirtualTerminalCallbacks::bell,
+    nullptr,  // resize
+    VirtualTerminalCallbacks::sb_pushline,
+    nullptr,  // sb_popline
+};
+
+std::string utf8(std::uint32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += char(c);
+  } else if (c < 0x800) {
+    s += char(0xC0 | (c >> 6));
+    s += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += char(0xE0 | (c >> 12));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  } else {
+    s += char(0xF0 | (c >> 18));
+    s += char(0x80 | ((c >> 12) & 0x3F));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+std::uint32_t rgb_of(const VTermScreen* screen, VTermColor colour) {
+  vterm_screen_convert_color_to_rgb(screen, &colour);
+  return std::uint32_t(colour.rgb.red) << 16 | std::uint32_t(colour.rgb.green) << 8 |
+         colour.rgb.blue;
+}
+
+}  // namespace
+
+VirtualTerminal::VirtualTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+  vt_ = vterm_new(rows, columns);
+  if (!vt_) throw std::runtime_error("vterm_new failed");
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  state_ = vterm_obtain_state(vt_);
+  vterm_screen_set_callbacks(screen_, &screen_callbacks, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+VirtualTerminal::~VirtualTerminal() { vterm_free(vt_); }
+
+void VirtualTerminal::feed(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+std::string VirtualTerminal::take_replies() {
+  std::string replies;
+  char buffer[256];
+  for (std::size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;)
+    replies.append(buffer, n);
+  return replies;
+}
+
+void VirtualTerminal::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_, rows, columns);
+}
+
+CellLook VirtualTerminal::cell(int row, int column) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+  CellLook look;
+  look.text = c.chars[0] == 0 ? std::string(" ") : utf8(c.chars[0]);
+  look.default_background = VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
+  if (VTERM_COLOR_IS_INDEXED(&c.fg)) look.foreground_index = c.fg.indexed.idx;
+  if (VTERM_COLOR_IS_INDEXED(&c.bg)) look.background_index = c.bg.indexed.idx;
+  look.foreground = rgb_of(screen_, c.fg);
+  look.background = rgb_of(screen_, c.bg);
+  look.blink = c.attrs.blink;
+  return look;
+}
+
+std::string VirtualTerminal::row_text(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) text += cell(row, column).text;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string VirtualTerminal::screen_text() const {
+  std::string text;
+  for (int row = 1; row <= rows_; ++row) text += row_text(row) + "\n";
+  return text;
+}
+
+CursorLook VirtualTerminal::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(state_, &pos);
+  return {pos.row + 1, pos.col + 1, cursor_visible_, cursor_blinking_, cursor_shape_};
+}
+
+bool VirtualTerminal::autowrap_on() {
+  const CursorLook before = cursor();
+  feed("\x1b[2;1H#\x1b[1;" + std::to_string(columns_) + "HXY");
+  const bool wrapped = cell(2, 1).text == "Y";
+  feed("\x1b[" + std::to_string(before.row) + ";" + std::to_string(before.column) + "H");
+  return wrapped;
+}
+
+}  // namespace degcalc::terminal_test
