@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <optional>
+#include <utility>
 
 #include "numbers/unit.hpp"
 
@@ -116,7 +117,7 @@ struct Rounded {
 };
 
 // Drops the low `count` bits of whole and rounds to nearest even. count is 64 or more.
-std::uint64_t round_off(u128 whole, int count, bool& inexact) {
+u128 round_off(u128 whole, int count, bool& inexact) {
   if (count > 128) {
     inexact = whole != 0;
     return 0;
@@ -126,7 +127,7 @@ std::uint64_t round_off(u128 whole, int count, bool& inexact) {
   const u128 half = u128{1} << (count - 1);
   inexact = rest != 0;
   const bool up = rest > half || (rest == half && (kept & 1));
-  return static_cast<std::uint64_t>(kept + up);
+  return kept + up;
 }
 
 // The one rounding that every result goes through. sig has bit 63 set; the exact value is
@@ -140,12 +141,13 @@ Rounded round_and_pack(bool sign, std::int32_t exponent, std::uint64_t sig, std:
   const int dropped = 64 - format.precision;
   const u128 whole = (u128{sig} << 64) | extra;
   const std::uint64_t leading = std::uint64_t{1} << (format.precision - 1);
+  const u128 next_binade = u128{1} << format.precision;
   bool inexact = false;
   if (biased >= 1) {
-    std::uint64_t kept = round_off(whole, 64 + dropped, inexact);
+    u128 kept = round_off(whole, 64 + dropped, inexact);
     std::int32_t biased_out = biased;
-    if (format.precision == 64 ? kept == 0 && inexact : kept == leading << 1) {
-      kept = leading;  // carried into a new binade (for 64 bits the sum wrapped to zero)
+    if (kept == next_binade) {
+      kept = leading;
       ++biased_out;
     }
     if (biased_out > format.max_biased()) {
@@ -153,17 +155,17 @@ Rounded round_and_pack(bool sign, std::int32_t exponent, std::uint64_t sig, std:
       return {sign, format.max_biased() + 1, leading};
     }
     if (inexact) flags |= flag_inexact;
-    return {sign, biased_out, kept};
+    return {sign, biased_out, static_cast<std::uint64_t>(kept)};
   }
   // Below the normal range: keep fewer bits, by the distance to the smallest normal exponent.
+  // A result that rounds up to the smallest normal gets its leading bit and exponent 1.
   const std::int64_t count = std::int64_t{64} + dropped + (1 - std::int64_t{biased});
-  const std::uint64_t kept = round_off(whole, count > 129 ? 129 : static_cast<int>(count), inexact);
+  const auto kept = static_cast<std::uint64_t>(
+      round_off(whole, count > 129 ? 129 : static_cast<int>(count), inexact));
   if (inexact) {
     flags |= flag_inexact;
     bool unused = false;
-    const std::uint64_t unbounded = round_off(whole, 64 + dropped, unused);
-    const bool reaches_normal = biased == 0 && (format.precision == 64 ? unbounded == 0
-                                                                       : unbounded == leading << 1);
+    const bool reaches_normal = biased == 0 && round_off(whole, 64 + dropped, unused) == next_binade;
     if (!reaches_normal) flags |= flag_underflow;
   }
   return {sign, (kept & leading) ? 1 : 0, kept};

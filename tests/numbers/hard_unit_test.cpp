@@ -10,6 +10,7 @@
 
 #include "extended_samples.hpp"
 #include "numbers/soft_unit.hpp"
+#include "unit_agreement.hpp"
 
 #if DEGCALC_HARD_UNIT
 namespace degcalc::numbers {
@@ -22,54 +23,25 @@ using S = SoftUnit;
 
 constexpr int pairs_per_operation = 1'000'000;
 
-struct Outcome {
-  Extended image;
-  Flags flags;
-  bool operator==(const Outcome&) const = default;
-};
-
-std::string describe(const Outcome& o) {
-  char text[16];
-  std::snprintf(text, sizeof text, " flags %02X", o.flags);
-  return hex(o.image) + text;
+void agree_on_pairs(const char* name, std::uint64_t seed, Extended (*first)(Random&), auto hard_op,
+                    auto soft_op) {
+  agreement::agree(name, seed, pairs_per_operation, first, hard_op, soft_op);
 }
 
-// Runs one two-operand operation on both units for many pairs, stopping at the first few
-// differences.
-template <typename HardOp, typename SoftOp>
-void agree(const char* name, std::uint64_t seed, Extended (*first)(Random&),
-           HardOp hard_op, SoftOp soft_op) {
-  H::Environment environment;
-  Random r(seed);
-  int failures = 0;
-  for (int i = 0; i < pairs_per_operation && failures < 5; ++i) {
-    const Extended a = first(r);
-    const Extended b = samples::partner(r, a, first);
-    Outcome hard{}, soft{};
-    hard.image = H::bits(hard_op(H::from_bits(a), H::from_bits(b), hard.flags));
-    soft.image = soft_op(a, b, soft.flags);
-    if (hard != soft) {
-      ++failures;
-      ADD_FAILURE() << name << "(" << hex(a) << ", " << hex(b) << "): hardware "
-                    << describe(hard) << ", software " << describe(soft);
-    }
-  }
-}
-
-TEST(HardwareAgreesWithSoftware, Add) { agree("add", 1, samples::any, H::add, S::add); }
-TEST(HardwareAgreesWithSoftware, Subtract) { agree("sub", 2, samples::any, H::sub, S::sub); }
-TEST(HardwareAgreesWithSoftware, Multiply) { agree("mul", 3, samples::any, H::mul, S::mul); }
-TEST(HardwareAgreesWithSoftware, Divide) { agree("div", 4, samples::any, H::div, S::div); }
+TEST(HardwareAgreesWithSoftware, Add) { agree_on_pairs("add", 1, samples::any, H::add, S::add); }
+TEST(HardwareAgreesWithSoftware, Subtract) { agree_on_pairs("sub", 2, samples::any, H::sub, S::sub); }
+TEST(HardwareAgreesWithSoftware, Multiply) { agree_on_pairs("mul", 3, samples::any, H::mul, S::mul); }
+TEST(HardwareAgreesWithSoftware, Divide) { agree_on_pairs("div", 4, samples::any, H::div, S::div); }
 
 TEST(HardwareAgreesWithSoftware, Compare) {
   auto as_image = [](int order) { return Extended{static_cast<std::uint64_t>(order + 1), 0}; };
-  agree("compare", 5, samples::any,
+  agree_on_pairs("compare", 5, samples::any,
         [&](long double a, long double b, Flags& f) { return H::from_bits(as_image(H::compare(a, b, f))); },
         [&](Extended a, Extended b, Flags& f) { return as_image(S::compare(a, b, f)); });
 }
 
 TEST(HardwareAgreesWithSoftware, StoreToDouble) {
-  agree("to_double", 6, samples::any,
+  agree_on_pairs("to_double", 6, samples::any,
         [](long double a, long double, Flags& f) { return H::from_bits({H::to_double(a, f), 0}); },
         [](Extended a, Extended, Flags& f) { return Extended{S::to_double(a, f), 0}; });
 }
@@ -82,7 +54,7 @@ TEST(HardwareAgreesWithSoftware, StoreToSingle) {
       x.sign_exponent = static_cast<std::uint16_t>((x.sign_exponent & 0x8000) | (0x3FFF - 160 + r.below(300)));
     return x;
   };
-  agree("to_single", 7, +near_single,
+  agree_on_pairs("to_single", 7, +near_single,
         [](long double a, long double, Flags& f) { return H::from_bits({H::to_single(a, f), 0}); },
         [](Extended a, Extended, Flags& f) { return Extended{S::to_single(a, f), 0}; });
 }
