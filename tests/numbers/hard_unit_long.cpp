@@ -21,10 +21,11 @@ using S = SoftUnit;
 constexpr long long_run = 50'000'000;
 
 // Widening is exact and the store gives the pattern back, with no flags; a signalling NaN
-// comes back quieted. Stops at the first pattern that differs.
-TEST(UnitsAgreeLong, EverySinglePatternWidensAndStoresBack) {
+// comes back quieted. Stops at the first pattern that differs. One quarter of the patterns
+// per test, so that a parallel run shares them out.
+void widen_and_store_back(std::uint64_t quarter) {
   H::Environment environment;
-  for (std::uint64_t pattern = 0; pattern <= 0xFFFFFFFF; ++pattern) {
+  for (std::uint64_t pattern = quarter << 30; pattern < (quarter + 1) << 30; ++pattern) {
     const auto single = static_cast<std::uint32_t>(pattern);
     const Extended soft = S::from_single(single);
     const Extended hard = H::bits(H::from_single(single));
@@ -41,6 +42,11 @@ TEST(UnitsAgreeLong, EverySinglePatternWidensAndStoresBack) {
     }
   }
 }
+
+TEST(UnitsAgreeLong, SinglePatternsWidenAndStoreBackQuarter0) { widen_and_store_back(0); }
+TEST(UnitsAgreeLong, SinglePatternsWidenAndStoreBackQuarter1) { widen_and_store_back(1); }
+TEST(UnitsAgreeLong, SinglePatternsWidenAndStoreBackQuarter2) { widen_and_store_back(2); }
+TEST(UnitsAgreeLong, SinglePatternsWidenAndStoreBackQuarter3) { widen_and_store_back(3); }
 
 void agree_long(const char* name, std::uint64_t seed, auto hard_op, auto soft_op) {
   agreement::agree(name, seed, long_run, samples::any, hard_op, soft_op);
