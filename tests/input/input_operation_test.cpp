@@ -70,7 +70,9 @@ TEST(InputOperation, AcceptedAndRefusedAnswers) {
     } else {
       EXPECT_EQ(value, 7.0f) << name;
       EXPECT_EQ(rig.row(r++), "") << name << ": the row passed over";
-      if (c.message) EXPECT_EQ(rig.row(r++), c.message) << name;
+      if (c.message) {
+        EXPECT_EQ(rig.row(r++), c.message) << name;
+      }
       EXPECT_EQ(rig.row(r), "Redo from start") << name;
       EXPECT_EQ(rig.console.at(r++, 1).attribute, 0x0E) << name << ": in the current colour";
       EXPECT_EQ(rig.row(r++), at_prompt("7")) << name << ": the prompt again, a new line";
