@@ -1,0 +1,199 @@
+// Spawning the program with prepared standard streams, and collecting what it wrote.
+#include "child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace degcalc::faults {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + std::strerror(errno)); }
+
+int input_file(const std::string& bytes) {
+  const int fd = ::memfd_create("degcalc-input", 0);
+  if (fd < 0) fail("memfd_create");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) fail("write input file");
+    done += static_cast<std::size_t>(n);
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+struct Pipe {
+  int read = -1, write = -1;
+  Pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) fail("pipe");
+    read = fds[0];
+    write = fds[1];
+  }
+};
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// Everything the child needs, prepared before fork: after it only async-signal-safe calls.
+struct Plan {
+  int stdin_fd = -1;   // -1: leave descriptor 0 closed
+  int stdout_fd = -1;  // -1: leave descriptor 1 closed
+  int stderr_fd = -1;
+  std::vector<char*> argv, envp;
+};
+
+[[noreturn]] void become_program(const Plan& plan) {
+  ::setsid();
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int s = 1; s < NSIG; ++s) ::sigaction(s, &defaults, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Move the chosen descriptors out of the way first, then into place.
+  const int in = plan.stdin_fd >= 0 ? ::fcntl(plan.stdin_fd, F_DUPFD, 10) : -1;
+  const int out = plan.stdout_fd >= 0 ? ::fcntl(plan.stdout_fd, F_DUPFD, 10) : -1;
+  const int err = ::fcntl(plan.stderr_fd, F_DUPFD, 10);
+  ::close(0);
+  ::close(1);
+  ::close(2);
+  if (in >= 0) ::dup2(in, 0);
+  if (out >= 0) ::dup2(out, 1);
+  ::dup2(err, 2);
+  ::execve(plan.argv[0], plan.argv.data(), plan.envp.data());
+  ::_exit(127);
+}
+
+// Feeds the input pipe and drains the output pipes until the child closes them or time runs
+// out.
+void exchange(int& feed, const std::string& input, int& out, int& err, ChildRun& run, Clock::time_point deadline) {
+  std::size_t fed = 0;
+  char buffer[65536];
+  while (feed >= 0 || out >= 0 || err >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return;
+    pollfd fds[3] = {{feed, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}};
+    if (::poll(fds, 3, static_cast<int>(left)) < 0 && errno != EINTR) fail("poll");
+    if (feed >= 0 && fds[0].revents) {
+      const ssize_t n = fed < input.size() ? ::write(feed, input.data() + fed, std::min<std::size_t>(input.size() - fed, 65536)) : 0;
+      if (n > 0) fed += static_cast<std::size_t>(n);
+      if (n <= 0 || fed == input.size()) close_fd(feed);
+    }
+    int* readers[2] = {&out, &err};
+    std::string* sinks[2] = {&run.output, &run.errors};
+    for (int i = 0; i < 2; ++i) {
+      if (*readers[i] < 0 || !fds[i + 1].revents) continue;
+      const ssize_t n = ::read(*readers[i], buffer, sizeof buffer);
+      if (n > 0) sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      else close_fd(*readers[i]);
+    }
+  }
+}
+
+bool reap(pid_t pid, ChildRun& run, Clock::time_point deadline) {
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &run.wait_status, WNOHANG);
+    if (done == pid) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+}  // namespace
+
+bool ChildRun::exited_with(int status) const {
+  return finished && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == status;
+}
+
+std::string ChildRun::describe() const {
+  std::string d;
+  if (!finished) d = "killed at the deadline";
+  else if (WIFEXITED(wait_status)) d = "exit status " + std::to_string(WEXITSTATUS(wait_status));
+  else if (WIFSIGNALED(wait_status)) d = std::string("killed by signal ") + ::strsignal(WTERMSIG(wait_status));
+  if (!errors.empty()) d += "; standard error:\n" + errors.substr(0, 4000);
+  return d;
+}
+
+std::vector<std::string> clean_environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env{"PATH=/usr/bin:/bin"};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+ChildRun run_program(const std::string& binary, const ChildSpec& spec) {
+  ::signal(SIGPIPE, SIG_IGN);  // the test itself writes into pipes the child may have left
+  ChildRun run;
+  Plan plan;
+  int feed = -1, out = -1, err = -1;
+  switch (spec.in) {
+    case StdinKind::file: plan.stdin_fd = input_file(spec.input); break;
+    case StdinKind::pipe: {
+      Pipe p;
+      plan.stdin_fd = p.read;
+      feed = p.write;
+      break;
+    }
+    case StdinKind::closed: break;
+    case StdinKind::null: plan.stdin_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); break;
+  }
+  switch (spec.out) {
+    case StdoutKind::captured: {
+      Pipe p;
+      plan.stdout_fd = p.write;
+      out = p.read;
+      break;
+    }
+    case StdoutKind::full: plan.stdout_fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC); break;
+    case StdoutKind::closed_pipe: {
+      Pipe p;
+      ::close(p.read);
+      plan.stdout_fd = p.write;
+      break;
+    }
+    case StdoutKind::null: plan.stdout_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC); break;
+  }
+  Pipe error_pipe;
+  plan.stderr_fd = error_pipe.write;
+  err = error_pipe.read;
+
+  std::vector<std::string> env = clean_environment(spec.environment);
+  std::string program = binary;
+  plan.argv = {program.data(), nullptr};
+  for (std::string& e : env) plan.envp.push_back(e.data());
+  plan.envp.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) become_program(plan);
+  for (int fd : {plan.stdin_fd, plan.stdout_fd, plan.stderr_fd})
+    if (fd >= 0) ::close(fd);
+
+  const auto deadline = Clock::now() + spec.deadline;
+  exchange(feed, spec.input, out, err, run, deadline);
+  run.finished = reap(pid, run, deadline);
+  if (!run.finished) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &run.wait_status, 0);
+  }
+  for (int* fd : {&feed, &out, &err}) close_fd(*fd);
+  return run;
+}
+
+}  // namespace degcalc::faults

@@ -1,0 +1,47 @@
+// Runs the real program as a child in a session of its own (so it never reaches a real
+// terminal), with standard streams set up as a fault needs, and a deadline.
+#pragma once
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace degcalc::faults {
+
+enum class StdinKind {
+  file,    // a regular file holding the input
+  pipe,    // a pipe the test writes the input into
+  closed,  // descriptor 0 not open at all
+  null,    // /dev/null
+};
+
+enum class StdoutKind {
+  captured,     // a pipe the test reads
+  full,         // /dev/full: every write fails with ENOSPC
+  closed_pipe,  // a pipe whose reading end is already closed: every write fails with EPIPE
+  null,         // /dev/null
+};
+
+struct ChildSpec {
+  std::string input;
+  StdinKind in = StdinKind::file;
+  StdoutKind out = StdoutKind::captured;
+  std::vector<std::string> environment;  // NAME=value entries added to a clean environment
+  std::chrono::milliseconds deadline{20000};
+};
+
+struct ChildRun {
+  bool finished = false;  // ended by itself before the deadline (otherwise it was killed)
+  int wait_status = 0;
+  std::string output;  // standard output, when captured
+  std::string errors;  // standard error, always captured (sanitizer reports land there)
+
+  bool exited_with(int status) const;
+  std::string describe() const;  // how it ended, for failure messages
+};
+
+// The program's environment: PATH, the sanitizer settings of the test run, and `extra`.
+std::vector<std::string> clean_environment(const std::vector<std::string>& extra);
+
+ChildRun run_program(const std::string& binary, const ChildSpec& spec);
+
+}  // namespace degcalc::faults

@@ -1,0 +1,120 @@
+// The real program with redirected streams that fail or misbehave: output nobody can take,
+// no standard input at all, a huge line, and seeded random bytes. Each run has a deadline,
+// and every one must end by itself with status 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "child_process.hpp"
+
+namespace degcalc::faults {
+namespace {
+
+const std::string binary = DEGCALC_BINARY;
+const std::string four_answers = "45\r\n30\r\n0\r\n\r\n";
+const std::string past_end_report = "Input past end of file in module DEGCALC1 at address 0B2F:";
+
+std::size_t count_of(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Failed writes are ignored: the run goes on to its normal end.
+struct UnwritableOutput {
+  const char* name;
+  StdoutKind out;
+  StdinKind in;
+};
+
+class UnwritableOutputTest : public ::testing::TestWithParam<UnwritableOutput> {};
+
+TEST_P(UnwritableOutputTest, RunEndsNormallyWithStatusZero) {
+  ChildSpec spec;
+  spec.input = four_answers;
+  spec.in = GetParam().in;
+  spec.out = GetParam().out;
+  const ChildRun run = run_program(binary, spec);
+  EXPECT_TRUE(run.exited_with(0)) << run.describe();
+  EXPECT_EQ(run.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UnwritableOutputTest,
+    ::testing::Values(UnwritableOutput{"DevFull", StdoutKind::full, StdinKind::file},
+                      UnwritableOutput{"DevFullFromPipe", StdoutKind::full, StdinKind::pipe},
+                      UnwritableOutput{"ClosedPipe", StdoutKind::closed_pipe, StdinKind::file},
+                      UnwritableOutput{"ClosedPipeFromPipe", StdoutKind::closed_pipe, StdinKind::pipe}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An error report that cannot be written still ends the run with status 0.
+TEST(Faults, ErrorReportIntoAFullDeviceEndsWithStatusZero) {
+  ChildSpec spec;
+  spec.input = "1\r\n2\r\n";
+  spec.out = StdoutKind::full;
+  const ChildRun run = run_program(binary, spec);
+  EXPECT_TRUE(run.exited_with(0)) << run.describe();
+}
+
+// With descriptor 0 not open, standard input is not the console and has nothing to give.
+TEST(Faults, ClosedStandardInputEndsWithInputPastEndOfFile) {
+  ChildSpec spec;
+  spec.in = StdinKind::closed;
+  const ChildRun run = run_program(binary, spec);
+  EXPECT_TRUE(run.exited_with(0)) << run.describe();
+  EXPECT_EQ(count_of(run.output, past_end_report), 1u) << run.output;
+  EXPECT_EQ(run.output.rfind("\r\n"), run.output.size() - 2) << "the report ends the output";
+}
+
+// 10 MiB on one line: the first 240 characters are kept, every further group of 16 beeps;
+// the kept digits are too large for a Single, so the answer is refused and asked again.
+TEST(Faults, TenMegabyteLineIsCutAndRefused) {
+  constexpr std::size_t line_length = 10u << 20;  // a multiple of 16: no shorter last group
+  ChildSpec spec;
+  spec.input = std::string(line_length, '7') + "\r\n1\r\n2\r\n3\r\n\r\n";
+  spec.deadline = std::chrono::seconds(120);
+  const ChildRun run = run_program(binary, spec);
+  ASSERT_TRUE(run.exited_with(0)) << run.describe();
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\a'), static_cast<long>(line_length / 16 - 15));
+  EXPECT_NE(run.output.find(std::string(240, '7') + "\r\n\r\nOverflow\r\nRedo from start\r\n"), std::string::npos);
+  EXPECT_EQ(run.output.find(std::string(241, '7')), std::string::npos);
+  EXPECT_NE(run.output.find(" 1.034167 \r\n"), std::string::npos);
+}
+
+// Random bytes of a seeded generator, some runs drawn from the bytes that matter most to the
+// line editor and the field reader, others from all 256.
+std::string random_input(std::mt19937& random) {
+  static const std::string telling = "0123456789.,+-eEdD&hHoO%!# \t\r\n\x03\x08\x1b\x7f\x00\xff";
+  std::uniform_int_distribution<int> length(0, 3000), any(0, 255), kind(0, 2);
+  const int k = kind(random);
+  std::uniform_int_distribution<std::size_t> pick(0, telling.size() - 1);
+  std::string input(static_cast<std::size_t>(length(random)), '\0');
+  for (char& c : input) c = k == 0 ? static_cast<char>(any(random)) : telling[pick(random)];
+  return input;
+}
+
+TEST(Faults, SeededRandomInputAlwaysEndsWithStatusZero) {
+  std::mt19937 random(20240607);
+  constexpr int runs = 300;
+  for (int i = 0; i < runs; ++i) {
+    ChildSpec spec;
+    spec.input = random_input(random);
+    spec.in = i % 3 == 0 ? StdinKind::pipe : StdinKind::file;
+    if (i % 4 == 1) spec.environment.push_back("NO87=");  // the software unit
+    spec.deadline = std::chrono::seconds(20);
+    const ChildRun run = run_program(binary, spec);
+    ASSERT_TRUE(run.exited_with(0)) << "run " << i << ": " << run.describe();
+    ASSERT_EQ(run.errors, "") << "run " << i;
+    // Every run ends in one of its three ways: end of input, the break byte, or the end.
+    const bool reported = count_of(run.output, past_end_report) == 1;
+    const bool broken = run.output.size() >= 7 && run.output.compare(run.output.size() - 7, 7, "*Break*") == 0;
+    const bool finished = count_of(run.output, "press ENTER to finish") >= 1;
+    ASSERT_TRUE(reported || broken || finished) << "run " << i << " ended without an ending";
+  }
+}
+
+}  // namespace
+}  // namespace degcalc::faults

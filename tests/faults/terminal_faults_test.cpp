@@ -1,0 +1,122 @@
+// The real program in a pseudo-terminal when the terminal goes away or a signal ends it from
+// outside: it must end promptly, and the terminal's modes must be as they were before it ran.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "terminal_session.hpp"
+
+namespace degcalc::faults {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string binary = DEGCALC_BINARY;
+constexpr const char* degrees_prompt = "Degr";  // the rest of the prompt is not ASCII
+
+std::string describe(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("signal ") + strsignal(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+// The master side closes while the program waits for the degrees: it must end, quietly,
+// either through the hang-up signal's usual effect or with status 0.
+TEST(TerminalFaults, HangUpEndsTheRun) {
+  TerminalSession session(binary, {});
+  ASSERT_TRUE(session.wait_for_text(degrees_prompt, 10s)) << session.screen_text();
+  session.type("12");
+  session.pump_until_quiet(50ms, 1s);
+  session.hang_up();
+  const std::optional<int> status = session.wait_for_exit(10s);
+  ASSERT_TRUE(status) << "still running 10 s after the hang-up";
+  const bool quiet_end = (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) ||
+                         (WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_TRUE(quiet_end) << describe(*status);
+}
+
+// A hang-up while the program is still starting (before it has asked anything).
+TEST(TerminalFaults, HangUpAtStartEndsTheRun) {
+  TerminalSession session(binary, {});
+  session.hang_up();
+  const std::optional<int> status = session.wait_for_exit(10s);
+  ASSERT_TRUE(status) << "still running 10 s after the hang-up";
+  EXPECT_FALSE(WIFSIGNALED(*status) && WTERMSIG(*status) != SIGHUP) << describe(*status);
+}
+
+// Descriptor 0 not open while a terminal is there: standard input is not the console, so the
+// first input ends the run with "Input past end of file" and no closing prompt. (A terminal
+// opened later must not take descriptor 0 and pass for standard input.)
+TEST(TerminalFaults, ClosedStandardInputOnATerminalEndsWithInputPastEndOfFile) {
+  TerminalOptions options;
+  options.stdin_closed = true;
+  TerminalSession session(binary, options);
+  const std::optional<int> status = session.wait_for_exit(10s);
+  ASSERT_TRUE(status) << "still running after 10 s:\n" << session.screen_text();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+  EXPECT_NE(session.screen_text().find("Input past end of file in module DEGCALC1"), std::string::npos)
+      << session.screen_text();
+  EXPECT_EQ(session.screen_text().find("Hit any key"), std::string::npos) << session.screen_text();
+}
+
+TEST(TerminalFaults, ClosedStandardInputWithOutputRedirectedEndsAtOnce) {
+  TerminalOptions options;
+  options.stdin_closed = true;
+  options.stdout_null = true;
+  TerminalSession session(binary, options);
+  const std::optional<int> status = session.wait_for_exit(10s);
+  ASSERT_TRUE(status) << "still running after 10 s:\n" << session.screen_text();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+}
+
+// Keys a user might type at any moment; Ctrl-C and the closing Enter included, so that some
+// runs are already in their closing prompt or ending when the signal comes.
+std::string random_keys(std::mt19937& random) {
+  static const char* const keys[] = {"1", "2", "5", ".", "-", "E", "a", " ", "\r", "\x7f", "\x1b[D", "\x1b[C",
+                                     "\x1b[2~", "\x1b[3~", "\x14", "\x1b", "\x1b[1;5D", "\x03", "\t"};
+  std::uniform_int_distribution<int> count(0, 12);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(keys) - 1);
+  std::string typed;
+  for (int n = count(random); n > 0; --n) typed += keys[pick(random)];
+  return typed;
+}
+
+// The ending signals, each sent at random moments: at start-up, while a line is edited,
+// while the screen is drawn. After each, the terminal's modes and the descriptor's blocking
+// mode are as they were before the program started, and the signal had its usual effect.
+TEST(TerminalFaults, EndingSignalsLeaveTheTerminalAsFound) {
+  constexpr int ending_signals[] = {SIGTERM, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+  std::mt19937 random(1987);
+  std::uniform_int_distribution<int> early(0, 15), later(15, 400);
+  std::uniform_int_distribution<std::size_t> which(0, std::size(ending_signals) - 1);
+  constexpr int runs = 40;
+  for (int run = 0; run < runs; ++run) {
+    const int signal_number = ending_signals[which(random)];
+    const int delay_ms = run % 4 == 0 ? early(random) : later(random);
+    TerminalSession session(binary, {});
+    session.pump(std::chrono::milliseconds(delay_ms / 2));
+    session.type(random_keys(random));
+    session.pump(std::chrono::milliseconds(delay_ms - delay_ms / 2));
+    ::kill(session.pid(), signal_number);
+    const std::optional<int> status = session.wait_for_exit(10s);
+    ASSERT_TRUE(status) << "run " << run << ": still running 10 s after " << strsignal(signal_number);
+    const bool usual_effect = WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number;
+    const bool ended_before = WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    EXPECT_TRUE(usual_effect || ended_before)
+        << "run " << run << " (" << strsignal(signal_number) << " after " << delay_ms << " ms): " << describe(*status);
+    termios now{};
+    ASSERT_EQ(::tcgetattr(session.slave(), &now), 0);
+    EXPECT_TRUE(same_modes(now, session.starting_modes()))
+        << "run " << run << " (" << strsignal(signal_number) << " after " << delay_ms << " ms)\n  before: "
+        << describe_modes(session.starting_modes()) << "\n  after:  " << describe_modes(now);
+    EXPECT_EQ(::fcntl(session.slave(), F_GETFL), session.starting_flags()) << "run " << run << ": blocking mode";
+  }
+}
+
+}  // namespace
+}  // namespace degcalc::faults
