@@ -121,7 +121,7 @@ void LineEditor::beep() { screen_.bell(); }
 
 // End of input, or a failing read: the unfinished line (pending characters included) is
 // given up and the error ends the run. The cursor goes behind the text first, so the report
-// starts after it.
+// starts after it, and as for the break key it moves while the echo is still on.
 void LineEditor::leave_unfinished(std::uint16_t error) {
   view_.go_to_end(line_);
   screen_.set_echo(false);
@@ -186,7 +186,9 @@ void LineEditor::word_right() {
   while (line_.cursor < line_.length && !in_word(line_.at(line_.cursor))) right();
 }
 
-// The cursor goes behind the typed text, where "*Break*" will follow it.
+// The cursor goes behind the typed text, where "*Break*" will follow it. It moves while the
+// echo is still on, so the rest of the line is written again where the line is shown and
+// never into redirected standard output.
 void LineEditor::break_key() {
   end();
   screen_.set_echo(false);

@@ -13,10 +13,10 @@ inline constexpr std::size_t pending_capacity = 16;
 
 enum class Mode : std::uint8_t { overwrite, insert };
 
-// What a change needs to bring the screen up to date: where the cursor and the end of the
-// line were before it, and the first index whose cell must be written again.
+// What a change needs to bring the screen up to date: where the line ended before it (the
+// cells up to there that it gave up are blanked), and the first index whose cell must be
+// written again.
 struct Redraw {
-  std::size_t cursor_before = 0;
   std::size_t length_before = 0;
   std::size_t first_changed = 0;
 };
@@ -31,7 +31,7 @@ struct LineState {
   bool done = false;
 
   std::uint8_t at(std::size_t index) const { return bytes[index]; }
-  Redraw redraw_from(std::size_t first_changed) const { return {cursor, length, first_changed}; }
+  Redraw redraw_from(std::size_t first_changed) const { return {length, first_changed}; }
   void set_length(std::size_t n) {
     length = n;
     bytes[n] = 0;

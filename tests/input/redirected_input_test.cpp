@@ -84,6 +84,24 @@ TEST(RedirectedInput, ByteThreeIsTheBreakKey) {
   EXPECT_FALSE(rig.state.edit_codes);
 }
 
+// Moving behind the text before the run ends writes nothing into redirected output.
+TEST(RedirectedInput, BreakWithStandardOutputRedirectedWritesNothingThere) {
+  Rig rig(stdout_redirected);
+  rig.at(5, 1);
+  rig.press({"abc", keys::home, keys::ctrl_c});
+  EXPECT_THROW(edit_line(rig.screen, rig.console), runtime::BreakStop);
+  EXPECT_EQ(rig.console.stdout_bytes, "");
+  EXPECT_EQ(rig.row(5), "abc");
+  EXPECT_EQ(cell_of(rig.cursor()), cell(5, 4));
+}
+
+TEST(RedirectedInput, EndOfInputWithBothRedirectedWritesNothing) {
+  Rig rig(both_redirected);
+  rig.console.stdin_bytes = "ab\x1d\x1d";
+  EXPECT_THROW(edit_line(rig.screen, rig.console), runtime::RunError);
+  EXPECT_EQ(rig.console.stdout_bytes, "");
+}
+
 // The unfinished line is given up: its pending characters are never placed.
 TEST(RedirectedInput, EndOfInputRaisesError62) {
   const std::string inputs[] = {"", "45", "12\x1d", repeat('x', 17)};
