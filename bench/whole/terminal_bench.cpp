@@ -1,0 +1,188 @@
+// The program in a pseudo-terminal read by libvterm: keystroke-to-echo latency, and the bytes
+// it writes for a whole normal run, for echoing one typed character and for repainting its
+// final screen on a blank terminal (SIGWINCH), against ncurses painting the same cells.
+//   terminal_bench DEGCALC NCURSES_PAINT [KEYS]
+// Prints one row per figure: name, value, unit, goal.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "terminal_session.hpp"
+
+namespace {
+
+using degcalc::faults::TerminalSession;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const degcalc::faults::TerminalOptions options{25, 80, {"TERM=xterm-256color", "LANG=C.UTF-8"}};
+
+[[noreturn]] void give_up(const char* what, const TerminalSession& session) {
+  std::fprintf(stderr, "terminal_bench: %s\n%s", what, session.screen_text().c_str());
+  std::exit(1);
+}
+
+void wait_for(TerminalSession& session, const char* text) {
+  if (!session.wait_for_text(text, 10s)) give_up(text, session);
+  session.pump_until_quiet(50ms, 2s);
+}
+
+// The bytes the program writes in answer to `keys`.
+std::string answer_to(TerminalSession& session, const char* keys) {
+  const std::size_t before = session.output_size();
+  session.type(keys);
+  session.pump_until_quiet(100ms, 3s);
+  return session.output().substr(before);
+}
+
+std::string escaped(const std::string& bytes) {
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) text += "ESC";
+    else if (c >= 0x20 && c < 0x7F) text += static_cast<char>(c);
+    else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    }
+  }
+  return text;
+}
+
+void row(const char* name, double value, const char* unit, const std::string& goal = "") {
+  std::printf("%s\t%.0f\t%s\t%s\n", name, value, unit, goal.c_str());
+}
+
+using Screen = std::vector<TerminalSession::Cell>;
+
+Screen cells_of(const TerminalSession& session) {
+  Screen cells;
+  for (int r = 1; r <= session.rows(); ++r)
+    for (int c = 1; c <= session.columns(); ++c) cells.push_back(session.cell(r, c));
+  return cells;
+}
+
+std::string write_dump(const TerminalSession& session, const Screen& cells) {
+  const std::string path = "/tmp/degcalc-final-screen-" + std::to_string(getpid());
+  std::ofstream dump(path);
+  const auto [cursor_row, cursor_column] = session.cursor();
+  dump << session.rows() << ' ' << session.columns() << ' ' << cursor_row << ' ' << cursor_column << '\n';
+  for (const auto& cell : cells)
+    dump << static_cast<unsigned long>(cell.character) << ' ' << cell.foreground << ' ' << cell.background << ' '
+         << (cell.blink ? 1 : 0) << '\n';
+  return path;
+}
+
+std::map<std::string, long> ncurses_figures(const std::string& painter, const std::string& dump) {
+  const std::string command = painter + " xterm-256color " + dump;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::map<std::string, long> figures;
+  char line[256];
+  while (pipe && std::fgets(line, sizeof line, pipe)) {
+    std::string text(line);
+    const auto tab = text.find('\t');
+    if (tab != std::string::npos) figures[text.substr(0, tab)] = std::atol(text.c_str() + tab + 1);
+  }
+  if (!pipe || pclose(pipe) != 0 || figures.size() != 3) {
+    std::fprintf(stderr, "terminal_bench: %s failed\n", command.c_str());
+    std::exit(1);
+  }
+  return figures;
+}
+
+// A normal run with the answers typed once each prompt is shown: every byte it writes.
+std::size_t whole_run_bytes(const std::string& binary) {
+  TerminalSession session(binary, options);
+  for (const char* prompt : {"Degr", "Minutes", "Seconds", "press ENTER"}) {
+    wait_for(session, prompt);
+    session.type(prompt[0] == 'D' ? "45\r" : prompt[0] == 'M' ? "30\r" : prompt[0] == 'S' ? "0\r" : "\r");
+  }
+  if (!session.wait_for_exit(10s)) give_up("the run did not end", session);
+  return session.output_size();
+}
+
+// The final screen, its repaint after SIGWINCH on a blank terminal, and the echo of one typed
+// character, against ncurses.
+void screen_figures(const std::string& binary, const std::string& painter) {
+  TerminalSession session(binary, options);
+  wait_for(session, "Degr");
+  const std::string first_echo = answer_to(session, "4");
+  session.type("5\r");
+  wait_for(session, "Minutes");
+  session.type("30\r");
+  wait_for(session, "Seconds");
+  session.type("0\r");
+  wait_for(session, "press ENTER");
+  const Screen final_screen = cells_of(session);
+  const auto cursor = session.cursor();
+
+  session.blank_terminal();
+  const std::size_t before = session.output_size();
+  kill(session.pid(), SIGWINCH);
+  session.pump_until_quiet(150ms, 3s);
+  const std::size_t repaint = session.output_size() - before;
+  const Screen repainted = cells_of(session);
+  long differing = 0;
+  for (std::size_t i = 0; i < final_screen.size(); ++i) differing += final_screen[i] == repainted[i] ? 0 : 1;
+  if (session.cursor() != cursor) ++differing;
+  const std::string final_echo = answer_to(session, "4");
+  session.type("\r");
+  if (!session.wait_for_exit(10s)) give_up("the run did not end", session);
+
+  const std::string dump = write_dump(session, final_screen);
+  const auto ncurses = ncurses_figures(painter, dump);
+  std::remove(dump.c_str());
+
+  const long reference = ncurses.at("repaint with clear");
+  row("terminal, repaint of the final screen (SIGWINCH)", static_cast<double>(repaint), "bytes",
+      "no more than ncurses (" + std::to_string(reference) + "): " +
+          (static_cast<long>(repaint) <= reference ? "met" : "MISSED"));
+  if (differing > 0) row("terminal, cells the repaint left wrong", static_cast<double>(differing), "cells", "0: MISSED");
+  row("ncurses, repaint of the same cells with clear", static_cast<double>(reference), "bytes");
+  row("ncurses, paint of the same cells on a blank terminal", static_cast<double>(ncurses.at("paint from blank")), "bytes");
+  row("terminal, echo of one typed character (degrees prompt)", static_cast<double>(first_echo.size()), "bytes",
+      "ncurses: " + std::to_string(ncurses.at("echo one character")) + "; sent: " + escaped(first_echo));
+  row("terminal, echo of one typed character (final prompt)", static_cast<double>(final_echo.size()), "bytes",
+      "sent: " + escaped(final_echo));
+}
+
+// Keystroke to echo: a digit, then Backspace, and so on, each timed from the write of the key
+// to the first byte of the program's answer.
+void latency_figures(const std::string& binary, int keys) {
+  TerminalSession session(binary, options);
+  wait_for(session, "Degr");
+  std::vector<double> us;
+  for (int k = 0; k < keys; ++k) {
+    const auto start = Clock::now();
+    session.type(k % 2 == 0 ? "7" : "\x7f");
+    if (!session.read_some(2000)) give_up("no echo within 2 s", session);
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    while (session.read_some(1)) {
+    }
+  }
+  std::sort(us.begin(), us.end());
+  const double median = us[us.size() / 2];
+  row("terminal, keystroke to echo, median", median, "us", std::string("under 1000: ") + (median < 1000 ? "met" : "MISSED"));
+  row("terminal, keystroke to echo, 99th percentile", us[us.size() * 99 / 100], "us");
+  row("terminal, keystroke to echo, slowest", us.back(), "us");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s DEGCALC NCURSES_PAINT [KEYS]\n", argv[0]);
+    return 2;
+  }
+  latency_figures(argv[1], argc > 3 ? std::atoi(argv[3]) : 1000);
+  screen_figures(argv[1], argv[2]);
+  row("terminal, whole normal run", static_cast<double>(whole_run_bytes(argv[1])), "bytes");
+  return 0;
+}
