@@ -21,6 +21,7 @@
 #include <limits>
 
 #include "numbers/arithmetic.hpp"
+#include "numbers/conversion_unit.hpp"
 #include "numbers/extended.hpp"
 #include "numbers/power_of_ten.hpp"
 #include "numbers/unit.hpp"
@@ -79,32 +80,43 @@ struct DecimalScan {
   bool written_as_integer() const { return any_digit && !point && !exponent_part; }
 };
 
-inline void scan_mantissa_digit(DecimalScan& scan, unsigned digit) {
-  scan.any_digit = true;
-  if (!scan.point) ++scan.position;
-  if (scan.mantissa_digits == 0 && digit == 0) {
-    --scan.position;  // a leading zero only moves the point
-  } else if (scan.mantissa_digits < field_mantissa_digits) {
-    scan.mantissa = scan.mantissa * 10 + digit;
-    ++scan.mantissa_digits;
-  }  // later digits are truncated, but still counted before the point
-}
-
+// Digits with at most one point, inner blanks anywhere. Before the point every digit moves the
+// point one place, except a leading zero (one before the first non-zero digit), which comes
+// and goes; after the point a leading zero moves it back one place. The first 18 significant
+// digits enter the mantissa, later ones are truncated. The state stays in registers here.
 inline void scan_mantissa(Cursor& cursor, DecimalScan& scan) {
-  for (;;) {
-    const std::uint8_t byte = cursor.peek_in_number();
-    if (is_digit(byte)) {
-      scan_mantissa_digit(scan, byte - '0');
-    } else if (byte == '.' && !scan.point) {
-      scan.point = true;
-    } else {
+  const std::uint8_t* at = cursor.line + cursor.at;
+  std::uint64_t mantissa = 0;
+  int digits = 0, position = -field_mantissa_digits;
+  bool point = false, any_digit = false;
+  for (;; ++at) {
+    const unsigned digit = static_cast<unsigned>(*at) - '0';
+    if (digit < 10) {
+      any_digit = true;
+      if (digits == 0 && digit == 0) {
+        position -= point;
+        continue;
+      }
+      position += !point;
+      if (digits < field_mantissa_digits) {
+        mantissa = mantissa * 10 + digit;
+        ++digits;
+      }
+    } else if (*at == '.' && !point) {
+      point = true;
+    } else if (!is_inner_blank(*at)) {
       // A second point ends the mantissa and stays for the terminator, unless nothing was
       // read yet: then it is swallowed and the mantissa stays empty.
-      if (byte == '.' && !scan.any_digit) ++cursor.at;
-      return;
+      if (*at == '.' && !any_digit) ++at;
+      break;
     }
-    ++cursor.at;
   }
+  cursor.at = static_cast<std::size_t>(at - cursor.line);
+  scan.mantissa = mantissa;
+  scan.mantissa_digits = digits;
+  scan.position = position;
+  scan.point = point;
+  scan.any_digit = any_digit;
 }
 
 // "E" or "D" always starts an exponent, with or without digits after it.
@@ -140,30 +152,32 @@ inline DecimalScan scan_decimal(Cursor& cursor) {
   return scan;
 }
 
-constexpr std::uint64_t power_of_ten_integer(int exponent) {
-  std::uint64_t power = 1;
-  for (int i = 0; i < exponent; ++i) power *= 10;
-  return power;
-}
+// 10^0 .. 10^18, for padding the mantissa to 18 digits.
+inline constexpr std::uint64_t mantissa_padding[field_mantissa_digits + 1] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+    1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+    100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+    1000000000000000000ull};
 
-// The binary64 value of a decimal scan, or too_large when it reaches the threshold.
+// The binary64 rounding of a decimal scan's magnitude, or too_large when the scaled value
+// reaches the threshold T. T is the midpoint between the largest binary64 value and 2^1024,
+// so the scaled value reaches it exactly when its binary64 rounding is infinite.
 struct DecimalValue {
   std::uint64_t binary64 = 0;  // +0 unless set
   bool too_large = false;
 };
 
 template <ExtendedUnit U>
-DecimalValue decimal_value(const DecimalScan& scan, Flags& flags) {
+DecimalValue decimal_value(const DecimalScan& scan) {
+  using C = ConversionUnit<U>;
   if (scan.mantissa_digits == 0) return {};  // no non-zero digit: +0, whatever sign and exponent
-  const std::uint64_t mantissa =
-      scan.mantissa * power_of_ten_integer(field_mantissa_digits - scan.mantissa_digits);
+  const std::uint64_t mantissa = scan.mantissa * mantissa_padding[field_mantissa_digits - scan.mantissa_digits];
   int scale = scan.exponent + scan.position;
   if (scale < field_scale_lowest) scale = field_scale_lowest;
   if (scale > field_scale_highest) scale = field_scale_highest;
-  const typename U::value scaled = scale_by_power_of_ten<U>(U::from_integer(mantissa), scale, flags);
-  if (U::compare(scaled, U::from_bits(field_overflow_threshold), flags) >= 0) return {0, true};
-  std::uint64_t binary64 = U::to_double(scaled, flags);
-  if (scan.negative) binary64 |= std::uint64_t{1} << 63;
+  const std::uint64_t binary64 = C::to_double(scale_by_power_of_ten<U>(C::from_integer(mantissa), scale));
+  constexpr std::uint64_t binary64_infinity = 0x7FF0000000000000;
+  if (binary64 == binary64_infinity) return {0, true};
   return {binary64, false};
 }
 
@@ -249,22 +263,20 @@ inline void hand_back_terminator(Cursor& cursor, FieldResult& result) {
   result.next = result.terminator == 0 ? cursor.at : cursor.at + 1;
 }
 
-// The Single of a binary64 value; error 6 when it rounds beyond the Single range.
+// The Single of a magnitude, with the sign put on afterwards (rounding to nearest is the same
+// either way); error 6 when it rounds beyond the Single range.
 template <ExtendedUnit U>
-void store_single(typename U::value value, Flags& flags, FieldResult& result) {
-  Flags store_flags = 0;
-  const std::uint32_t single = U::to_single(value, store_flags);
-  flags |= store_flags;
-  if (store_flags & (flag_overflow | flag_invalid)) result.error = error_overflow;
-  else result.value = std::bit_cast<float>(single);
+void store_single(typename U::value magnitude, bool negative, FieldResult& result) {
+  const std::uint32_t single = ConversionUnit<U>::to_single(magnitude);
+  if (single_overflowed(single)) result.error = error_overflow;
+  else result.value = std::bit_cast<float>(single | (negative ? 0x80000000u : 0u));
 }
 
 template <ExtendedUnit U>
 FieldResult read_decimal(Cursor& cursor) {
   FieldResult result;
-  Flags flags = 0;
   const DecimalScan scan = scan_decimal(cursor);
-  const DecimalValue value = decimal_value<U>(scan, flags);
+  const DecimalValue value = decimal_value<U>(scan);
   const std::uint8_t suffix = cursor.peek_in_number();
   if (is_suffix(suffix)) {
     ++cursor.at;
@@ -275,7 +287,8 @@ FieldResult read_decimal(Cursor& cursor) {
     result.error = error_overflow;
     return result;
   }
-  store_single<U>(U::from_double(value.binary64), flags, result);
+  const bool negative = scan.negative && scan.mantissa_digits != 0;  // "-0" is +0
+  store_single<U>(ConversionUnit<U>::from_double(value.binary64), negative, result);
   if (result.error == 0) hand_back_terminator(cursor, result);
   return result;
 }
@@ -283,7 +296,6 @@ FieldResult read_decimal(Cursor& cursor) {
 template <ExtendedUnit U>
 FieldResult read_prefixed(Cursor& cursor) {
   FieldResult result;
-  Flags flags = 0;
   const PrefixedScan scan = scan_prefixed(cursor);
   std::uint8_t suffix = cursor.peek();  // no blanks before the suffix of a prefixed integer
   if (is_suffix(suffix)) {
@@ -300,10 +312,9 @@ FieldResult read_prefixed(Cursor& cursor) {
     return result;
   }
   const std::int32_t reading = prefixed_reading(scan, suffix);
-  const std::uint64_t magnitude = reading < 0 ? 0 - static_cast<std::uint64_t>(reading) : reading;
-  typename U::value value = U::from_integer(magnitude);  // exact, like its binary64 value
-  if (reading < 0) value = U::negate(value);
-  store_single<U>(value, flags, result);
+  const std::uint64_t magnitude = reading < 0 ? 0 - static_cast<std::int64_t>(reading) : reading;
+  // Exact in the extended format, like its binary64 value.
+  store_single<U>(ConversionUnit<U>::from_integer(magnitude), reading < 0, result);
   return result;
 }
 
@@ -312,7 +323,7 @@ FieldResult read_prefixed(Cursor& cursor) {
 // Reads the field that starts at `start` in the zero-terminated line.
 template <ExtendedUnit U>
 FieldResult read_field(const std::uint8_t* line, std::size_t start) {
-  [[maybe_unused]] typename U::Environment environment;
+  [[maybe_unused]] typename ConversionUnit<U>::Environment environment;
   field_reading::Cursor cursor{line, start};
   cursor.skip_blanks();
   if (cursor.peek() == '&') return field_reading::read_prefixed<U>(cursor);

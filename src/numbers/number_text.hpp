@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "numbers/arithmetic.hpp"
+#include "numbers/conversion_unit.hpp"
 #include "numbers/extended.hpp"
 #include "numbers/power_of_ten.hpp"
 #include "numbers/unit.hpp"
@@ -52,20 +53,31 @@ constexpr std::uint64_t sixteen_fraction_digits(Extended y) {
   return static_cast<std::uint64_t>((fraction * ten_to_16) >> fraction_bits);
 }
 
+// The extended image of a finite, non-zero Single magnitude, widened exactly: the estimate
+// reads it without a store from the unit.
+constexpr Extended widened_image(std::uint32_t magnitude_bits) {
+  const std::uint32_t field = magnitude_bits >> 23, fraction = magnitude_bits & 0x7FFFFFu;
+  if (field != 0) {
+    return {static_cast<std::uint64_t>(fraction | 0x800000u) << 40, static_cast<std::uint16_t>(field - 127 + 16383)};
+  }
+  const int leading = std::bit_width(fraction) - 1;  // a subnormal's leading one: bit 0 to 22
+  return {static_cast<std::uint64_t>(fraction) << (63 - leading), static_cast<std::uint16_t>(leading - 149 + 16383)};
+}
+
 // The 16-digit string of a finite, non-zero Single magnitude (sign bit clear), before any
 // digit is dropped: digits has exactly 16 digits and the value is about digits * 10^q.
 template <ExtendedUnit U>
 DigitString sixteen_digits(std::uint32_t magnitude_bits) {
-  [[maybe_unused]] typename U::Environment environment;
-  Flags ignored = 0;  // the conversion raises nothing: every finite Single scales in range
-  typename U::value scaled = U::from_single(magnitude_bits);  // exact, subnormals included
-  int exponent = decimal_exponent_estimate(U::bits(scaled));
-  scaled = scale_by_power_of_ten<U>(scaled, -exponent, ignored);
-  if (U::compare(scaled, U::from_bits(number_text_limit), ignored) >= 0) {
+  using C = ConversionUnit<U>;
+  [[maybe_unused]] typename C::Environment environment;
+  int exponent = decimal_exponent_estimate(widened_image(magnitude_bits));
+  typename U::value scaled = scale_by_power_of_ten<U>(C::from_single(magnitude_bits), -exponent);
+  Extended image = C::bits(scaled);
+  if (at_least(image, number_text_limit)) {
     ++exponent;
-    scaled = U::mul(scaled, U::from_bits(power_of_ten_table[power_of_ten_negative]), ignored);
+    image = C::bits(C::mul(scaled, C::from_bits(power_of_ten_table[power_of_ten_negative])));
   }
-  return {sixteen_fraction_digits(U::bits(scaled)), 16, exponent - 16};
+  return {sixteen_fraction_digits(image), 16, exponent - 16};
 }
 
 // Drops the trailing zeros of a digit string, one power of ten at a time.

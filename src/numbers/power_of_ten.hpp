@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "numbers/conversion_unit.hpp"
 #include "numbers/extended.hpp"
 #include "numbers/unit.hpp"
 
@@ -27,14 +28,14 @@ inline constexpr int power_of_ten_reach = 383;
 // for c, each product rounded to the extended format. A zero digit costs no multiplication,
 // so the three roundings happen only where a digit is non-zero.
 template <ExtendedUnit U>
-typename U::value scale_by_power_of_ten(typename U::value x, int n, Flags& flags) {
+typename U::value scale_by_power_of_ten(typename U::value x, int n) {
   const std::size_t half = n < 0 ? power_of_ten_negative : 0;
   unsigned magnitude = static_cast<unsigned>(n < 0 ? -n : n);
   for (std::size_t group = 0; group < 3 && magnitude != 0; ++group, magnitude >>= 3) {
     const unsigned digit = magnitude & 7;
     if (digit == 0) continue;
     const Extended& entry = power_of_ten_table[half + power_of_ten_group_start[group] + digit - 1];
-    x = U::mul(x, U::from_bits(entry), flags);
+    x = ConversionUnit<U>::mul(x, ConversionUnit<U>::from_bits(entry));
   }
   return x;
 }

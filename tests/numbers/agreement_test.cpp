@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "numbers/conversion_unit.hpp"
 #include "numbers/field_reader.hpp"
 #include "numbers/hard_unit.hpp"
 #include "numbers/number_text.hpp"
@@ -187,6 +188,40 @@ TEST(UnitsAgree, FieldReaderOnAGeneratedCorpus) {
 }
 
 #endif  // DEGCALC_HARD_UNIT
+
+// The lean operations of the conversions give what the unit's own operations give, on the
+// operands that the conversions use: positive values whose stores reach every binade of
+// binary64 and Single, their subnormals and their overflow, and products of normal values.
+template <typename U>
+void expect_lean_operations_match() {
+  using C = ConversionUnit<U>;
+  std::mt19937_64 random(0x1EA4);
+  [[maybe_unused]] typename U::Environment environment;
+  for (int i = 0; i < 300'000; ++i) {
+    std::uint64_t significand = random() | 0x8000000000000000u;
+    if (i % 4 == 0) significand &= ~std::uint64_t{0x7FF};  // ties and exact values
+    if (i % 8 == 0) significand = (significand & ~std::uint64_t{0xFFFFFFFFFF}) | 0x8000000000;
+    const auto exponent = static_cast<std::uint16_t>(16383 - 1100 + static_cast<int>(random() % 2150));
+    const Extended image{significand, exponent};
+    const typename U::value a = U::from_bits(image);
+    Flags ignored = 0;
+    ASSERT_EQ(C::to_double(C::from_bits(image)), U::to_double(a, ignored)) << std::hex << significand << ' ' << exponent;
+    ASSERT_EQ(C::to_single(C::from_bits(image)), U::to_single(a, ignored)) << std::hex << significand << ' ' << exponent;
+    const Extended other{random() | 0x8000000000000000u, static_cast<std::uint16_t>(16383 - 1200 + random() % 2400)};
+    ASSERT_EQ(C::bits(C::mul(C::from_bits(image), C::from_bits(other))),
+              U::bits(U::mul(a, U::from_bits(other), ignored)))
+        << std::hex << significand << ' ' << exponent << " * " << other.significand << ' ' << other.sign_exponent;
+  }
+  for (const std::uint64_t integer : {0ull, 1ull, 12345ull, 0x7FFFFFFFFFFFFFFFull, 999999999999999999ull}) {
+    ASSERT_EQ(C::bits(C::from_integer(integer)), U::bits(U::from_integer(integer))) << integer;
+  }
+  ASSERT_EQ(C::to_single(C::from_integer(0)), 0u);
+}
+
+TEST(LeanOperations, SoftwareUnit) { expect_lean_operations_match<SoftUnit>(); }
+#if DEGCALC_HARD_UNIT
+TEST(LeanOperations, HardwareUnit) { expect_lean_operations_match<HardUnit>(); }
+#endif
 
 // The number text from the exact decimal value: its first 16 significant digits rounded to
 // nearest, then seven digits rounded half-up on the eighth, then the layout. Written apart

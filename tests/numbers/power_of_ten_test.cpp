@@ -121,9 +121,8 @@ TYPED_TEST(PowerOfTenScaling, EveryReachableExponentRoundsEachProductLikeMpfr) {
   for (int trial = 0; trial < 40; ++trial) {
     const Extended x{random() | 0x8000000000000000u, static_cast<std::uint16_t>(16383 + random() % 120)};
     for (int n = -power_of_ten_reach; n <= power_of_ten_reach; ++n) {
-      Flags flags = 0;
       const Extended scaled =
-          TypeParam::bits(scale_by_power_of_ten<TypeParam>(TypeParam::from_bits(x), n, flags));
+          TypeParam::bits(scale_by_power_of_ten<TypeParam>(TypeParam::from_bits(x), n));
       const Extended expected = reference_scale(x, n);
       ASSERT_EQ(scaled.significand, expected.significand) << std::hex << x.significand << " * 10^" << std::dec << n;
       ASSERT_EQ(scaled.sign_exponent, expected.sign_exponent) << std::hex << x.significand << " * 10^" << std::dec << n;
