@@ -130,7 +130,12 @@ class PosixConsole final : public Console {
       display_fd_ = open_controlling_terminal();
       owns_display_fd_ = display_fd_ >= 0;
     }
-    if (stdin_terminal_) keyboard_fd_ = STDIN_FILENO;
+    // Raw mode from the start, so that keys typed ahead arrive as typed (Enter as CR,
+    // Ctrl-C as a key) and are not echoed over the screen.
+    if (stdin_terminal_) {
+      keyboard_fd_ = STDIN_FILENO;
+      enter_raw_mode(keyboard_fd_);
+    }
     encoding_ = style_.utf8 ? InputEncoding::utf8 : InputEncoding::latin1;
   }
 

@@ -109,16 +109,13 @@ bool Painter::looks_same(const Shown& s, const PaintCell& c) const {
   return s.character == c.character && s.attribute == c.attribute;
 }
 
-// A smaller terminal shows the part of the screen that holds the cursor.
+// A smaller terminal shows the part of the screen that holds the cursor, as near the
+// screen's top-left corner as that allows: the same cursor always gives the same view.
 void Painter::follow_cursor(const ScreenView& screen) {
   const int row = std::clamp(screen.cursor_row, 1, screen.rows);
   const int column = std::clamp(screen.cursor_column, 1, screen.columns);
-  if (row - top_ > visible_rows_) top_ = row - visible_rows_;
-  if (row - top_ < 1) top_ = row - 1;
-  if (column - left_ > visible_columns_) left_ = column - visible_columns_;
-  if (column - left_ < 1) left_ = column - 1;
-  top_ = std::clamp(top_, 0, screen.rows - visible_rows_);
-  left_ = std::clamp(left_, 0, screen.columns - visible_columns_);
+  top_ = std::max(row - visible_rows_, 0);
+  left_ = std::max(column - visible_columns_, 0);
 }
 
 void Painter::paint(const ScreenView& screen, std::string& out) {

@@ -34,9 +34,7 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-[[noreturn]] void exec_child(const SessionOptions& options, int slave, int out) {
-  ::setsid();
-  ::ioctl(slave, TIOCSCTTY, 0);
+[[noreturn]] void exec_program(const SessionOptions& options, int slave, int out) {
   ::dup2(slave, 0);
   ::dup2(out, 1);
   ::dup2(slave, 2);
@@ -51,6 +49,48 @@ void write_all(int fd, std::string_view bytes) {
   char* argv[] = {const_cast<char*>(options.program.c_str()), nullptr};
   ::execve(options.program.c_str(), argv, env.data());
   ::_exit(127);
+}
+
+// The session leader plays the shell: it makes the program the terminal's foreground job
+// (so that job control works as it does for a user), reports its pid, waits for it, and
+// ends the way it ended.
+[[noreturn]] void run_shell(const SessionOptions& options, int slave, int out, int report) {
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  ::signal(SIGTTOU, SIG_IGN);
+  int go[2];
+  if (::pipe(go) != 0) ::_exit(126);
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::setpgid(0, 0);
+    char byte;
+    ::close(go[1]);
+    while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    exec_program(options, slave, out);
+  }
+  ::setpgid(program, program);
+  ::tcsetpgrp(slave, program);
+  ::close(go[0]);
+  ::close(go[1]);  // the program may go on
+  [[maybe_unused]] ssize_t n = ::write(report, &program, sizeof program);
+  ::close(report);
+  ::close(slave);
+  if (out != slave) ::close(out);
+  int status = 0;
+  while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    const int signal_number = WTERMSIG(status);
+    ::signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::kill(::getpid(), signal_number);
+    ::_exit(128 + signal_number);
+  }
+  ::_exit(WEXITSTATUS(status));
 }
 
 }  // namespace
@@ -72,14 +112,24 @@ PtySession::PtySession(SessionOptions options)
     if (out < 0) throw std::runtime_error("mkstemp failed");
     stdout_path_ = path;
   }
+  int report[2];
+  if (::pipe(report) != 0) throw std::runtime_error("pipe failed");
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) exec_child(options_, slave_, out);
+  if (pid_ == 0) {
+    ::close(report[0]);
+    run_shell(options_, slave_, out, report[1]);
+  }
+  ::close(report[1]);
   if (out != slave_) ::close(out);
+  if (::read(report[0], &program_pid_, sizeof program_pid_) != sizeof program_pid_)
+    throw std::runtime_error("the program did not start");
+  ::close(report[0]);
 }
 
 PtySession::~PtySession() {
   if (pid_ > 0 && !exited_) {
+    ::kill(program_pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
@@ -99,7 +149,12 @@ void PtySession::read_available(int timeout_milliseconds) {
   output_.append(buffer, std::size_t(n));
   terminal_.feed(std::string_view(buffer, std::size_t(n)));
   const std::string replies = terminal_.take_replies();
-  if (!replies.empty()) write_all(master_, replies);
+  if (replies.empty()) return;
+  if (!options_.keys_before_cursor_report.empty()) {
+    write_all(master_, options_.keys_before_cursor_report);
+    options_.keys_before_cursor_report.clear();
+  }
+  write_all(master_, replies);
 }
 
 void PtySession::pump(int milliseconds) {
@@ -140,7 +195,16 @@ std::optional<int> PtySession::wait_exit(int timeout_milliseconds) {
   return status_;
 }
 
-void PtySession::send_signal(int signal_number) { ::kill(pid_, signal_number); }
+void PtySession::send_signal(int signal_number) { ::kill(program_pid_, signal_number); }
+
+bool PtySession::program_stopped() const {
+  std::ifstream stat("/proc/" + std::to_string(program_pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && end_of_name + 2 < line.size() &&
+         line[end_of_name + 2] == 'T';
+}
 
 void PtySession::resize(int rows, int columns) {
   terminal_.resize(rows, columns);

@@ -23,6 +23,7 @@ struct SessionOptions {
                                           "LANG=C.UTF-8"};
   bool stdout_to_file = false;  // standard output redirected to a file, the display on /dev/tty
   std::string shell_output;     // what the terminal shows before the program starts
+  std::string keys_before_cursor_report;  // typed just before the terminal answers CSI 6n
 };
 
 class PtySession {
@@ -40,6 +41,7 @@ class PtySession {
   // Waits for the program to end and reads the rest of its output; the wait status.
   std::optional<int> wait_exit(int timeout_milliseconds = 5000);
   void send_signal(int signal_number);
+  bool program_stopped() const;  // as a shell sees it stop before it may continue it
   void resize(int rows, int columns);  // the terminal and the pseudo-terminal's size
 
   termios modes_at_start() const { return start_modes_; }
@@ -54,7 +56,8 @@ class PtySession {
   SessionOptions options_;
   int master_ = -1;
   int slave_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;          // the session leader, playing the shell
+  pid_t program_pid_ = -1;  // the program, its foreground job
   bool exited_ = false;
   int status_ = 0;
   termios start_modes_{};

@@ -1,0 +1,421 @@
+// The real program in a pseudo-terminal read by libvterm: what a user sees (cells, colours,
+// cursor) through whole runs, editing keys as terminals send them, terminal sizes, resizes,
+// signals from outside, and the terminal as it is handed back.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "pty_session.hpp"
+
+namespace degcalc::terminal_test {
+namespace {
+
+constexpr std::uint32_t yellow = 0xFFFF55;
+constexpr std::uint32_t grey = 0xAAAAAA;
+constexpr std::uint32_t black = 0x000000;
+
+const std::string title = "          CONVERSION DE COORDONNÉES";
+const std::string subtitle = "          de valeurs angulaires á valeurs décimals:";
+const std::string degrees_prompt = "          Degrées..... ";
+const std::string minutes_prompt = "          Minutes..... ";
+const std::string seconds_prompt = "          Seconds..... ";
+const std::string finish_prompt = "                          press ENTER to finish";
+const std::string closing_prompt = "Hit any key to return to system";
+
+SessionOptions options(int rows = 25, int columns = 80) {
+  SessionOptions o;
+  o.program = DEGCALC_BINARY;
+  o.rows = rows;
+  o.columns = columns;
+  return o;
+}
+
+int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int killed_by(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
+
+int row_with(const VirtualTerminal& t, const std::string& text) {
+  for (int row = 1; row <= t.rows(); ++row)
+    if (t.row_text(row).find(text) != std::string::npos) return row;
+  return 0;
+}
+
+bool wait_for_anywhere(PtySession& s, const std::string& text, int timeout = 5000) {
+  return s.wait_until([&] { return row_with(s.terminal(), text) != 0; }, timeout);
+}
+
+// Waits for the prompt on `row` with the cursor behind it, then types the answer.
+void answer(PtySession& s, int row, const std::string& prompt, const std::string& keys) {
+  ASSERT_TRUE(s.wait_until([&] {
+    const CursorLook c = s.terminal().cursor();
+    return s.terminal().row_text(row) == prompt.substr(0, prompt.size() - 1) && c.visible &&
+           c.row == row;
+  })) << "no prompt on row " << row << ":\n"
+      << s.terminal().screen_text();
+  s.type(keys);
+}
+
+// Rows 10 to 12 and 21: the four answers of a run, typed when each prompt is there.
+void normal_answers(PtySession& s, const std::string& degrees = "45", int first_row = 10) {
+  answer(s, first_row, degrees_prompt, degrees + "\r");
+  answer(s, first_row + 1, minutes_prompt, "30\r");
+  answer(s, first_row + 2, seconds_prompt, "0\r");
+  ASSERT_TRUE(s.wait_for_text(first_row + 11, "press ENTER")) << s.terminal().screen_text();
+  s.type("\r");
+}
+
+// The terminal as the user had it: termios, cursor visible, autowrap on (checked last, as the
+// check writes on the screen).
+void expect_terminal_handed_back(PtySession& s) {
+  EXPECT_TRUE(same_modes(s.modes_at_start(), s.modes_now())) << "termios not restored";
+  EXPECT_TRUE(s.terminal().cursor().visible);
+  EXPECT_EQ(s.terminal().cursor().shape, 1) << "the user's cursor shape (CSI 0 SP q)";
+  EXPECT_TRUE(s.terminal().autowrap_on());
+}
+
+void expect_row(const VirtualTerminal& t, int row, const std::string& text, std::uint32_t colour) {
+  EXPECT_EQ(t.row_text(row), text) << "row " << row;
+  const CellLook look = t.cell(row, 11);
+  EXPECT_EQ(look.foreground, colour) << "row " << row;
+  EXPECT_EQ(look.background, black) << "row " << row;
+}
+
+// Ends a run quickly from any prompt.
+void break_off(PtySession& s) {
+  s.type("\x03");
+  ASSERT_TRUE(wait_for_anywhere(s, closing_prompt)) << s.terminal().screen_text();
+  s.pump(300);
+  s.type("x");
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(exit_code(*status), 0);
+}
+
+TEST(Program, NormalRunLeavesItsLastScreen) {
+  SessionOptions o = options();
+  o.shell_output = "$ ls\r\nnotes.txt\r\n$ degcalc\r\n";
+  PtySession s(o);
+  normal_answers(s);
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value()) << s.terminal().screen_text();
+  EXPECT_EQ(exit_code(*status), 0);
+  const VirtualTerminal& t = s.terminal();
+  EXPECT_EQ(t.lines_pushed_to_scrollback(), 4) << "the shell's lines go to the scrollback";
+  for (int row : {1, 2, 3, 6, 7, 9, 13, 14, 16, 18, 19, 20, 22, 23, 24, 25})
+    EXPECT_EQ(t.row_text(row), "") << "row " << row;
+  expect_row(t, 4, title, yellow);
+  expect_row(t, 5, subtitle, yellow);
+  expect_row(t, 8, "          Valeurs angulaires:", grey);
+  expect_row(t, 10, degrees_prompt + "45", yellow);
+  expect_row(t, 11, minutes_prompt + "30", yellow);
+  expect_row(t, 12, seconds_prompt + "0", yellow);
+  expect_row(t, 15, "          Valeur decimal:", grey);
+  expect_row(t, 17, "          Degrées...... 45.5", yellow);
+  EXPECT_EQ(t.cell(17, 29).text, " ");
+  EXPECT_EQ(t.cell(17, 25).foreground, yellow);
+  EXPECT_EQ(t.row_text(21), finish_prompt);
+  EXPECT_EQ(t.cell(21, 27).foreground, grey);
+  EXPECT_EQ(t.cursor().row, 22);
+  EXPECT_EQ(t.cursor().column, 1);
+  EXPECT_EQ(s.output().find("\x1b[?1049h"), std::string::npos) << "never the alternate screen";
+  EXPECT_EQ(t.bells(), 0);
+  expect_terminal_handed_back(s);
+}
+
+TEST(Program, KeysTypedWhileTheCursorIsAskedForAreKept) {
+  SessionOptions o = options();
+  o.keys_before_cursor_report = "45\r30\r0\r\r";
+  PtySession s(o);
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value()) << s.terminal().screen_text();
+  EXPECT_EQ(exit_code(*status), 0);
+  EXPECT_EQ(s.terminal().row_text(17), "          Degrées...... 45.5");
+  expect_terminal_handed_back(s);
+}
+
+TEST(Program, RefusedAnswerIsAskedAgain) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "abc\r");
+  answer(s, 13, degrees_prompt, "");  // a row passed over, "Redo from start", the prompt
+  const VirtualTerminal& t = s.terminal();
+  EXPECT_EQ(t.row_text(10), degrees_prompt + "abc");
+  EXPECT_EQ(t.row_text(11), "");
+  EXPECT_EQ(t.row_text(12), "Redo from start");
+  EXPECT_EQ(t.cell(12, 1).foreground, yellow);
+  s.type("45\r");
+  answer(s, 14, minutes_prompt, "30\r");
+  break_off(s);
+}
+
+TEST(Program, OverflowShowsTheReportAndTheClosingPrompt) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "3.4E+38\r");
+  answer(s, 11, minutes_prompt, "3.4E+38\r");
+  answer(s, 12, seconds_prompt, "0\r");
+  ASSERT_TRUE(wait_for_anywhere(s, closing_prompt)) << s.terminal().screen_text();
+  const int prompt_row = row_with(s.terminal(), closing_prompt);
+  EXPECT_EQ(s.terminal().row_text(prompt_row - 1), "") << "an empty row before the prompt";
+  EXPECT_NE(s.terminal().row_text(prompt_row - 2).find("Overflow in module DEGCALC1"),
+            std::string::npos)
+      << s.terminal().screen_text();
+  s.pump(300);  // the pause, after which keys count
+  ASSERT_FALSE(s.wait_exit(200).has_value()) << "ended without a key";
+  s.type("x");
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(exit_code(*status), 0);
+  EXPECT_EQ(s.terminal().cursor().row, prompt_row + 1);
+  EXPECT_EQ(s.terminal().cursor().column, 1);
+  expect_terminal_handed_back(s);
+}
+
+TEST(Program, CtrlCAtTheDegreesPromptBreaks) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "12\x03");
+  ASSERT_TRUE(s.wait_for_text(11, closing_prompt)) << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "12*Break*");
+  s.pump(300);
+  s.type("\x03");  // Ctrl-C counts as the key at the closing prompt
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(exit_code(*status), 0);
+  EXPECT_EQ(s.terminal().cursor().row, 12);
+  EXPECT_EQ(s.terminal().cursor().column, 1);
+  expect_terminal_handed_back(s);
+}
+
+TEST(Program, CtrlTShowsAndHidesTheKeyLine) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "4\x14");
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().cell(25, 73).text == "1"; }))
+      << s.terminal().screen_text();
+  const VirtualTerminal& t = s.terminal();
+  EXPECT_EQ(t.cell(25, 1).text, "1");
+  EXPECT_EQ(t.cell(25, 9).text, "2");
+  EXPECT_EQ(t.cell(25, 74).text, "0");
+  EXPECT_EQ(t.cursor().row, 10) << "the cursor stays on the line";
+  s.type("5\x14");
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().row_text(25).empty(); }));
+  EXPECT_EQ(t.row_text(10), degrees_prompt + "45");
+  break_off(s);
+}
+
+TEST(Program, InsertKeyChangesTheCursorShape) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "");
+  EXPECT_EQ(s.terminal().cursor().shape, 2) << "overwrite: a blinking underline";
+  EXPECT_TRUE(s.terminal().cursor().blinking);
+  s.type("\x1b[2~");
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().cursor().shape == 1; }))
+      << "insert: a blinking block";
+  EXPECT_TRUE(s.terminal().cursor().blinking);
+  s.type("\x1b[D");  // Left leaves insert mode
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().cursor().shape == 2; }));
+  break_off(s);
+}
+
+struct Edit {
+  const char* keys;
+  const char* line;  // the answer as shown after the keys
+  int cursor_column;
+};
+
+// One line edited with the keys as xterm sends them; after each step the row and cursor.
+TEST(Program, EditingKeysAsTerminalsSendThem) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "");
+  const Edit steps[] = {
+      {"ab cd", "ab cd", 29},
+      {"\x1b[1;5D", "ab cd", 27},    // Ctrl-Left: to the start of "cd"
+      {"X", "ab Xd", 28},            // overwrite
+      {"\x1b[H", "ab Xd", 24},       // Home
+      {"\x1b[1;5C", "ab Xd", 27},    // Ctrl-Right
+      {"\x1b[3~", "ab d", 27},       // Del
+      {"\x1b[F", "ab d", 28},        // End
+      {"\x7f", "ab ", 27},           // Backspace as DEL
+      {"\x08", "ab", 26},            // Backspace as BS
+      {"\x1b[H\x1b[C", "ab", 25},    // Home, Right
+      {"\x1b[1;5F", "a", 25},        // Ctrl-End erases to the end
+      {"12", "a12", 27},
+      {"\x1b", "", 24},              // Esc alone erases the line
+      {"7", "7", 25},
+  };
+  for (const Edit& step : steps) {
+    s.type(step.keys);
+    const std::string want = degrees_prompt + step.line;
+    const bool shown = s.wait_until([&] {
+      return s.terminal().row_text(10) == (want.back() == ' ' ? want.substr(0, want.find_last_not_of(' ') + 1) : want) &&
+             s.terminal().cursor().column == step.cursor_column && s.terminal().cursor().visible;
+    });
+    ASSERT_TRUE(shown) << "after keys for \"" << step.line << "\": row 10 is \""
+                       << s.terminal().row_text(10) << "\", cursor column "
+                       << s.terminal().cursor().column;
+  }
+  s.type("\r");
+  ASSERT_TRUE(s.wait_for_text(11, "Minutes")) << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().bells(), 0);
+  break_off(s);
+}
+
+TEST(Program, TypedAccentedLetterShowsAsItself) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "é");
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().row_text(10) == degrees_prompt + "é"; }))
+      << s.terminal().row_text(10);
+  s.type("€");  // not in code page 437: refused with a beep
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().bells() == 1; }));
+  EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "é");
+  s.type("\r");
+  ASSERT_TRUE(s.wait_for_text(12, "Redo from start")) << s.terminal().screen_text();
+  break_off(s);
+}
+
+TEST(Program, FortyColumnTerminal) {
+  PtySession s(options(25, 40));
+  ASSERT_TRUE(s.wait_for_text(4, "CONVERSION")) << s.terminal().screen_text();
+  const VirtualTerminal& t = s.terminal();
+  EXPECT_EQ(t.row_text(4), title);
+  EXPECT_EQ(t.row_text(5), "          de valeurs angulaires á valeur");  // wraps at 40
+  EXPECT_EQ(t.row_text(6), "s décimals:");
+  answer(s, 11, degrees_prompt, "1");
+  break_off(s);
+}
+
+TEST(Program, FiftyRowTerminalHasItsKeyLineOnRowFifty) {
+  PtySession s(options(50, 80));
+  answer(s, 10, degrees_prompt, "\x14");
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().cell(50, 73).text == "1"; }))
+      << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().row_text(25), "");
+  break_off(s);
+}
+
+TEST(Program, LargerTerminalShowsTheScreenAtItsTopLeft) {
+  PtySession s(options(30, 100));
+  normal_answers(s);
+  ASSERT_TRUE(s.wait_exit().has_value());
+  const VirtualTerminal& t = s.terminal();
+  EXPECT_EQ(t.row_text(17), "          Degrées...... 45.5");
+  EXPECT_EQ(t.cell(1, 80).background, black);
+  EXPECT_FALSE(t.cell(1, 80).default_background);
+  for (int row : {1, 10, 25})
+    EXPECT_TRUE(t.cell(row, 81).default_background) << "beyond the screen, row " << row;
+  EXPECT_TRUE(t.cell(26, 1).default_background) << "below the screen";
+  EXPECT_EQ(t.cursor().row, 22);
+  expect_terminal_handed_back(s);
+}
+
+TEST(Program, SmallerTerminalFollowsTheCursor) {
+  PtySession s(options(24, 60));
+  const std::string long_answer(45, '1');
+  answer(s, 10, degrees_prompt, long_answer);
+  // The cursor is in screen column 69: the terminal shows columns 10 to 69.
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().cursor().column == 60; }))
+      << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().row_text(10), " Degrées..... " + long_answer);
+  s.type("\x1b[H");  // Home: back to column 24, the terminal shows columns 1 to 60 again
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().cursor().column == 24; }));
+  EXPECT_EQ(s.terminal().row_text(4), title);
+  break_off(s);
+}
+
+TEST(Program, EightyByTwentyFourTerminalShowsTheWholeRun) {
+  PtySession s(options(24, 80));
+  normal_answers(s);
+  ASSERT_TRUE(s.wait_exit().has_value());
+  EXPECT_EQ(s.terminal().row_text(4), title);
+  EXPECT_EQ(s.terminal().row_text(17), "          Degrées...... 45.5");
+  EXPECT_EQ(s.terminal().cursor().row, 22);
+}
+
+TEST(Program, ResizeDuringInputRepaints) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "12");
+  ASSERT_TRUE(s.wait_for_text(10, "12"));
+  s.resize(30, 100);
+  s.terminal().feed("\x1b[H\x1b[2J");  // as a terminal that lost its contents in the resize
+  ASSERT_TRUE(s.wait_for_text(4, "CONVERSION")) << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "12");
+  EXPECT_EQ(s.terminal().cursor().row, 10);
+  EXPECT_EQ(s.terminal().cursor().column, 26);
+  s.resize(20, 70);
+  s.terminal().feed("\x1b[H\x1b[2J");
+  ASSERT_TRUE(s.wait_for_text(10, "12")) << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().row_text(4), title);
+  s.type("\r");
+  answer(s, 11, minutes_prompt, "30\r");
+  answer(s, 12, seconds_prompt, "0\r");
+  // Row 21 of the screen is below a 20-row terminal: it shows rows 2 to 21.
+  ASSERT_TRUE(wait_for_anywhere(s, "press ENTER")) << s.terminal().screen_text();
+  EXPECT_EQ(row_with(s.terminal(), "press ENTER"), 20);
+  s.type("\r");
+  ASSERT_TRUE(s.wait_exit().has_value());
+  expect_terminal_handed_back(s);
+}
+
+class SignalDuringInput : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalDuringInput, RestoresTheTerminalAndTakesItsUsualEffect) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "12");
+  ASSERT_TRUE(s.wait_for_text(10, "12"));
+  s.send_signal(GetParam());
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(killed_by(*status), GetParam());
+  EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "12") << "the screen stays";
+  expect_terminal_handed_back(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringInput,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST(Program, StoppedAndContinuedRunPutsRawModeBack) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "12");
+  ASSERT_TRUE(s.wait_for_text(10, "12"));
+  s.send_signal(SIGTSTP);
+  ASSERT_TRUE(s.wait_until([&] { return same_modes(s.modes_at_start(), s.modes_now()); }))
+      << "the terminal is handed back before the stop";
+  EXPECT_TRUE(s.terminal().cursor().visible);
+  ASSERT_TRUE(s.wait_until([&] { return s.program_stopped(); }));
+  s.terminal().feed("\r\n[1]+  Stopped    degcalc\r\n");
+  s.send_signal(SIGCONT);
+  ASSERT_TRUE(s.wait_until([&] { return !same_modes(s.modes_at_start(), s.modes_now()); }));
+  ASSERT_TRUE(s.wait_for_text(4, "CONVERSION")) << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "12");
+  s.type("3\r");
+  answer(s, 11, minutes_prompt, "0\r");
+  answer(s, 12, seconds_prompt, "0\r");
+  ASSERT_TRUE(s.wait_for_text(17, "123"));
+  s.type("\r");
+  ASSERT_TRUE(s.wait_exit().has_value());
+  expect_terminal_handed_back(s);
+}
+
+TEST(Program, RedirectedOutputStillShowsTheAnswersOnTheTerminal) {
+  SessionOptions o = options();
+  o.stdout_to_file = true;
+  PtySession s(o);
+  // The prompts go to the file; the screen is cleared and shows the typed answers.
+  s.pump(300);
+  for (const char* keys : {"45\r", "30\r", "0\r", "\r"}) {
+    s.type(keys);
+    s.pump(150);
+  }
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value()) << s.terminal().screen_text();
+  EXPECT_EQ(exit_code(*status), 0);
+  const std::string file = s.stdout_file();
+  EXPECT_NE(file.find("CONVERSION DE COORDONN\x90" "ES\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("Degr\x82" "es...... 45.5 \r\n"), std::string::npos) << file;
+  EXPECT_EQ(file.find('\x1b'), std::string::npos) << "no escape sequences in the file";
+  EXPECT_EQ(row_with(s.terminal(), "CONVERSION"), 0);
+  EXPECT_NE(row_with(s.terminal(), "45"), 0) << s.terminal().screen_text();
+  expect_terminal_handed_back(s);
+}
+
+}  // namespace
+}  // namespace degcalc::terminal_test
