@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <string>
 
 #include "input/line_editor.hpp"
 #include "runtime/errors.hpp"
@@ -16,22 +15,22 @@ constexpr std::uint8_t field_separator = ',';
 constexpr std::uint8_t end_of_line = 0;  // the field reader's terminator at the line's end
 
 // The error trap: while the field reader runs, a run-time error it raises comes back here
-// as a refusal with the error's code instead of ending the run.
+// as a refusal with the error's code instead of ending the run. The reader itself hands its
+// error (6 or 13) back in the result, which is taken over the same way without a throw.
 struct Conversion {
   numbers::FieldResult field;
   std::uint16_t trapped_error = 0;
 };
 
-Conversion read_field_trapped(const numbers::Arithmetic& arithmetic, const std::string& line,
+Conversion read_field_trapped(const numbers::Arithmetic& arithmetic, const Line& line,
                               std::size_t position) {
+  numbers::FieldResult field;
   try {
-    const numbers::FieldResult field =
-        arithmetic.read_field(reinterpret_cast<const std::uint8_t*>(line.c_str()), position);
-    if (field.error != 0) runtime::raise_error(static_cast<std::uint16_t>(field.error));
-    return {field, 0};
+    field = arithmetic.read_field(line.data(), position);
   } catch (const runtime::RunError& error) {
     return {{}, error.code};
   }
+  return {field, static_cast<std::uint16_t>(field.error)};
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ void InputOperation::begin(const InputRequest& request) {
   for (;;) {
     screen_.put_text(request.prompt);
     if ((request.options & option_no_question_mark) == 0) screen_.put_text("? ");
-    const std::string line = edit_line(screen_, console_);
+    const Line line = edit_line(screen_, console_);
     if ((request.options & option_no_line_end) == 0) {
       screen_.line_end();
       // That line end went to standard output; the screen's cursor must leave the typed
@@ -60,9 +59,8 @@ void InputOperation::begin(const InputRequest& request) {
 }
 
 // Fills the value list from the line, or refuses the line and leaves the list empty.
-bool InputOperation::convert(std::string_view line_text, std::span<const TargetType> targets) {
-  const std::string line(line_text);
-  values_.clear();
+bool InputOperation::convert(const Line& line, std::span<const TargetType> targets) {
+  value_count_ = 0;
   next_value_ = 0;
   std::size_t position = 0;
   for (std::size_t t = 0; t < targets.size(); ++t) {
@@ -78,26 +76,30 @@ bool InputOperation::convert(std::string_view line_text, std::span<const TargetT
       refuse();
       return false;
     }
-    values_.push_back(c.field.value);
+    if (value_count_ == max_values) {  // more targets than any line can hold fields
+      refuse();
+      return false;
+    }
+    values_[value_count_++] = c.field.value;
     position = c.field.next;
   }
   return true;
 }
 
 void InputOperation::refuse() {
-  values_.clear();
+  value_count_ = 0;
   screen_.line_end();
   screen_.put_text(*runtime::look_up_message(runtime::message_redo_from_start));
   screen_.line_end();
 }
 
 void InputOperation::store(float& target) {
-  if (next_value_ >= values_.size()) throw std::logic_error("input: more targets than values");
+  if (next_value_ >= value_count_) throw std::logic_error("input: more targets than values");
   target = values_[next_value_++];
 }
 
 void InputOperation::end() {
-  values_.clear();
+  value_count_ = 0;
   next_value_ = 0;
 }
 

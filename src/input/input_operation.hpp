@@ -3,10 +3,13 @@
 // whole line is accepted. A line that cannot be used is answered with "Redo from start" and
 // asked for again.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
+
+#include "input/line_state.hpp"
 
 #include "numbers/arithmetic.hpp"
 #include "platform/console.hpp"
@@ -26,6 +29,10 @@ enum class TargetType : std::uint8_t {
 
 inline constexpr std::uint8_t option_no_question_mark = 0x01;
 inline constexpr std::uint8_t option_no_line_end = 0x02;
+
+// A line of 255 characters holds at most 256 fields (all of them empty, between 255 commas),
+// so no accepted line has more values than this; a request for more can never be answered.
+inline constexpr std::size_t max_values = line_capacity + 1;
 
 struct InputRequest {
   std::string_view prompt;  // code page 437; may be empty
@@ -48,13 +55,15 @@ class InputOperation {
   void end();
 
  private:
-  bool convert(std::string_view line, std::span<const TargetType> targets);
+  bool convert(const Line& line, std::span<const TargetType> targets);
   void refuse();
 
   screen::TextScreen& screen_;
   platform::Console& console_;
   const numbers::Arithmetic& arithmetic_;
-  std::vector<float> values_;
+  // The value list, held in place so that no answer needs the heap.
+  std::array<float, max_values> values_{};
+  std::size_t value_count_ = 0;
   std::size_t next_value_ = 0;
 };
 

@@ -38,7 +38,7 @@ const LineEditor::Command LineEditor::command_table[] = {
     {commands::delete_key, false, &LineEditor::delete_character},
 };
 
-std::string edit_line(screen::TextScreen& screen, platform::Console& console) {
+Line edit_line(screen::TextScreen& screen, platform::Console& console) {
   return LineEditor(screen, console).edit();
 }
 
@@ -49,7 +49,7 @@ LineEditor::LineEditor(screen::TextScreen& screen, platform::Console& console)
       stdout_console_(screen.state().stdout_console),
       view_(screen, stdin_console_ || stdout_console_) {}
 
-std::string LineEditor::edit() {
+Line LineEditor::edit() {
   line_ = LineState{};
   // While a line is edited it goes to the screen even when standard output is redirected,
   // and control bytes in it show as their glyphs.
@@ -60,7 +60,7 @@ std::string LineEditor::edit() {
     if (stdin_console_ && !console_.key_waiting()) place_pending();
     carry_out(next_code());
   }
-  return line_.text();
+  return line_.finished();
 }
 
 // The cursor shows only while the editor waits, in the shape of the mode.

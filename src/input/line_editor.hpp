@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "input/edit_codes.hpp"
@@ -21,12 +20,12 @@ inline constexpr std::array<std::string_view, 12> function_key_texts{};
 // Edits one line at the cursor of the text screen, in its current attribute, and returns it
 // without the key that ended it. Does not return on the break key (the break stop), at the
 // end of redirected input (error 62) or when reading it fails (error 57).
-std::string edit_line(screen::TextScreen& screen, platform::Console& console);
+Line edit_line(screen::TextScreen& screen, platform::Console& console);
 
 class LineEditor {
  public:
   LineEditor(screen::TextScreen& screen, platform::Console& console);
-  std::string edit();
+  Line edit();
 
  private:
   struct Command {

@@ -4,12 +4,22 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace degcalc::input {
 
 inline constexpr std::size_t line_capacity = 255;
 inline constexpr std::size_t pending_capacity = 16;
+
+// A finished line as the editor returns it: a fixed buffer, so reading an answer never needs
+// the heap. The zero byte after the text lets the field reader see where the line ends.
+struct Line {
+  std::array<std::uint8_t, line_capacity + 1> bytes{};
+  std::size_t length = 0;
+
+  const std::uint8_t* data() const { return bytes.data(); }
+  std::string_view text() const { return {reinterpret_cast<const char*>(bytes.data()), length}; }
+};
 
 enum class Mode : std::uint8_t { overwrite, insert };
 
@@ -36,7 +46,7 @@ struct LineState {
     length = n;
     bytes[n] = 0;
   }
-  std::string text() const { return {reinterpret_cast<const char*>(bytes.data()), length}; }
+  Line finished() const { return {bytes, length}; }
 };
 
 }  // namespace degcalc::input

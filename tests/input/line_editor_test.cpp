@@ -26,7 +26,7 @@ std::string edit(Rig& rig, const Script& script) {
   rig.screen.put_text(prompt);
   rig.press(script);
   rig.press({enter});
-  return edit_line(rig.screen, rig.console);
+  return std::string(edit_line(rig.screen, rig.console).text());
 }
 
 struct CommandCase {
@@ -173,7 +173,7 @@ TEST(LineEditor, PromptEndingInTheLastColumnStartsTheLineOnTheNextRow) {
   rig.at(5, 1);
   rig.screen.put_text(repeat('p', 80));
   rig.press({"12", enter});
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "12");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "12");
   EXPECT_EQ(rig.row(5), repeat('p', 80));
   EXPECT_EQ(rig.row(6), "12");
   EXPECT_EQ(rig.last_wait().cursor.row, 6);
@@ -195,7 +195,7 @@ TEST(LineEditor, BackspaceAcrossTheRowBoundary) {
   rig.at(5, 1);
   rig.screen.put_text(repeat('p', 78));
   rig.press({"abcd", backspace, backspace, backspace, enter});
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "a");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "a");
   EXPECT_EQ(rig.row(5), repeat('p', 78) + "a");
   EXPECT_EQ(rig.row(6), "");
   EXPECT_EQ(rig.last_wait().cursor.row, 5);
@@ -208,7 +208,7 @@ TEST(LineEditor, EnterOnAnEarlierRowMovesBehindTheLine) {
   rig.at(5, 1);
   rig.screen.put_text(repeat('p', 78));
   rig.press({"abcd", home, enter});
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "abcd");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "abcd");
   rig.screen.line_end();
   EXPECT_EQ(rig.cursor().row, 7);
   EXPECT_EQ(rig.row(6), "cd");
@@ -221,7 +221,7 @@ TEST(LineEditor, ScrollingWhileTypingAtTheBottom) {
   rig.at(24, 70);
   rig.press({"abcdefghijklmnopqrst", home});
   rig.press({esc, "z", enter});
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "z");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "z");
   EXPECT_EQ(rig.console.scrolls, 1);
   EXPECT_EQ(rig.row(23), repeat(' ', 69) + "z");
   EXPECT_EQ(rig.row(24), "");
@@ -239,7 +239,7 @@ TEST(LineEditor, EscLeavesThePromptAlone) {
   rig.at(5, 1);
   rig.screen.put_text(repeat('p', 70));
   rig.press({"abcdefghijklmnop", esc, enter});
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "");
   EXPECT_EQ(rig.row(5), repeat('p', 70));
   EXPECT_EQ(rig.row(6), "");
   EXPECT_EQ(cell_of(rig.last_wait().cursor), cell(5, 71));
@@ -271,7 +271,7 @@ TEST(LineEditor, CtrlTShowsAndHidesTheKeyLine) {
   rig.screen.line_end();
   // The key line stays on for the next line; Ctrl-T there blanks the row again.
   rig.press({"c", ctrl_t, "d", enter});
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "cd");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "cd");
   EXPECT_EQ(rig.row(25), "");
   EXPECT_EQ(rig.row(prompt_row + 1), "cd");
   EXPECT_EQ(rig.bells(), 0);
@@ -315,7 +315,7 @@ TEST(LineEditor, EachLineStartsEmptyInOverwriteMode) {
   EXPECT_EQ(edit(rig, {"abc", ins}), "abc");
   rig.screen.line_end();
   rig.press({"x", enter});
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "x");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "x");
   EXPECT_EQ(rig.last_wait().shape, CursorShape::normal);
 }
 

@@ -55,7 +55,7 @@ TEST(RedirectedInput, ByteTableEffects) {
   for (const ByteCase& c : byte_cases) {
     Rig rig(stdin_redirected);
     rig.console.stdin_bytes = c.bytes;
-    EXPECT_EQ(edit_line(rig.screen, rig.console), c.line) << c.name;
+    EXPECT_EQ(edit_line(rig.screen, rig.console).text(), c.line) << c.name;
     EXPECT_EQ(rig.bells(), c.bells) << c.name;
   }
 }
@@ -63,14 +63,14 @@ TEST(RedirectedInput, ByteTableEffects) {
 TEST(RedirectedInput, CrLfLinesGiveOneLineEach) {
   Rig rig(stdin_redirected);
   rig.console.stdin_bytes = "10\r\n30\r\n";
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "10");
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "30");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "10");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "30");
 }
 
 TEST(RedirectedInput, LineFeedAloneRunsLinesTogether) {
   Rig rig(stdin_redirected);
   rig.console.stdin_bytes = "10\n30\n\r";
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "1030");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "1030");
 }
 
 TEST(RedirectedInput, ByteThreeIsTheBreakKey) {
@@ -148,7 +148,7 @@ TEST(RedirectedInput, LongLineKeeps240AndTheLastGroup) {
   for (int i = 0; i < 300; ++i) bytes += static_cast<char>('A' + i / 16);
   Rig rig(stdin_redirected);
   rig.console.stdin_bytes = bytes + "\r";
-  EXPECT_EQ(edit_line(rig.screen, rig.console), bytes.substr(0, 240) + bytes.substr(288));
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), bytes.substr(0, 240) + bytes.substr(288));
   EXPECT_EQ(rig.bells(), 3);
 }
 
@@ -156,7 +156,7 @@ TEST(RedirectedInput, GroupsAppearOnTheScreenAsTheyArePlaced) {
   Rig rig(stdin_redirected);
   rig.at(5, 1);
   rig.console.stdin_bytes = repeat('x', 20) + "\r";
-  EXPECT_EQ(edit_line(rig.screen, rig.console), repeat('x', 20));
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), repeat('x', 20));
   EXPECT_EQ(rig.row(5), repeat('x', 20));
   EXPECT_FALSE(rig.console.shape_history.empty()) << "the cursor shows while a byte is read";
   EXPECT_EQ(rig.console.shape, platform::CursorShape::hidden);
@@ -182,7 +182,7 @@ TEST(RedirectedInput, WhereTheLineGoesAtEnter) {
     rig.at(5, 1);
     if (c.streams.stdin_console) rig.press({"ab", keys::left, "c", keys::enter});
     else rig.console.stdin_bytes = "ab\x1d" "c\r";
-    EXPECT_EQ(edit_line(rig.screen, rig.console), "ac") << c.name;
+    EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "ac") << c.name;
     EXPECT_EQ(rig.row(5), c.on_screen) << c.name;
     EXPECT_EQ(rig.console.stdout_bytes, c.to_stdout) << c.name;
     EXPECT_FALSE(rig.state.echo) << c.name;
@@ -198,7 +198,7 @@ TEST(RedirectedInput, BothRedirectedLeavesTheScreenAlone) {
   const auto shapes = rig.console.shape_history.size();
   const int cells = rig.console.cells_written;
   rig.console.stdin_bytes = "abc\x0b\x1c\x1c\x05\x1b" + repeat('y', 90) + "\x08\r";
-  EXPECT_EQ(edit_line(rig.screen, rig.console), repeat('y', 89));
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), repeat('y', 89));
   EXPECT_EQ(rig.console.shape_history.size(), shapes);
   EXPECT_EQ(rig.console.cells_written, cells);
   EXPECT_EQ(cell_of(rig.cursor()), cell(5, 7));
@@ -209,14 +209,14 @@ TEST(RedirectedInput, BothRedirectedLeavesTheScreenAlone) {
 TEST(RedirectedInput, Character255ReachesStandardOutputOnce) {
   Rig rig(both_redirected);
   rig.console.stdin_bytes = "a\xff" "b\r";
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "a\xff" "b");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "a\xff" "b");
   EXPECT_EQ(rig.console.stdout_bytes, "a\xff" "b");
 }
 
 TEST(RedirectedInput, BellsLandInRedirectedOutput) {
   Rig rig(both_redirected);
   rig.console.stdin_bytes = "4\x07" "5\r";
-  EXPECT_EQ(edit_line(rig.screen, rig.console), "45");
+  EXPECT_EQ(edit_line(rig.screen, rig.console).text(), "45");
   EXPECT_EQ(rig.console.stdout_bytes, "\x07" "45");
   EXPECT_EQ(rig.console.bells, 0);
 }
