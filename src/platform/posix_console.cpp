@@ -17,7 +17,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -118,6 +117,28 @@ long long now_milliseconds() {
   ::_exit(129);
 }
 
+// Decoded keys waiting to be taken, in a fixed ring: a paste beyond its size is cut short.
+class KeyQueue {
+ public:
+  bool empty() const { return count_ == 0; }
+  void clear() { count_ = 0; }
+  void push_back(Key key) {
+    if (count_ == keys_.size()) return;
+    keys_[(first_ + count_++) % keys_.size()] = key;
+  }
+  Key take() {
+    const Key key = keys_[first_];
+    first_ = (first_ + 1) % keys_.size();
+    --count_;
+    return key;
+  }
+
+ private:
+  std::array<Key, 4096> keys_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+};
+
 class PosixConsole final : public Console {
  public:
   PosixConsole() : style_(style_from_environment()), painter_(style_) {
@@ -137,6 +158,15 @@ class PosixConsole final : public Console {
       enter_raw_mode(keyboard_fd_);
     }
     encoding_ = style_.utf8 ? InputEncoding::utf8 : InputEncoding::latin1;
+    // Everything a run needs is taken now, so that the run itself allocates nothing.
+    restore_bytes_ = display_restore_sequence(style_);
+    cells_.reserve(std::size_t(80 * 50));
+    out_.reserve(std::size_t(1) << 15);
+    input_.reserve(most_buffered_input + 256);
+    if (display_fd_ >= 0) {
+      const Size terminal = terminal_size();
+      painter_.prepare(terminal.rows, terminal.columns);
+    }
   }
 
   ~PosixConsole() override {
@@ -189,7 +219,7 @@ class PosixConsole final : public Console {
     rows_ = std::clamp(rows, 1, 50);
     cells_.assign(std::size_t(columns_ * rows_), PaintCell{});
     if (keyboard_fd_ >= 0) enter_raw_mode(keyboard_fd_);
-    arm_display_restore(display_fd_, display_restore_sequence(style_));
+    arm_display_restore(display_fd_, restore_bytes_);
     const Size terminal = terminal_size();
     terminal_ = terminal;
     const int push = terminal_cursor_unknown_ || shell_row_ <= 0 ? terminal.rows
@@ -266,11 +296,7 @@ class PosixConsole final : public Console {
     if (keyboard_fd_ < 0) return {13, 0x1C};  // no keyboard: as if Enter were pressed
     for (;;) {
       flush();
-      if (!keys_.empty()) {
-        const Key key = keys_.front();
-        keys_.pop_front();
-        return key;
-      }
+      if (!keys_.empty()) return keys_.take();
       gather_keys(-1);
     }
   }
@@ -408,7 +434,7 @@ class PosixConsole final : public Console {
     if (!activated_ || (!events.resized && !events.continued)) return;
     if (events.continued) {
       reenter_raw_mode();
-      arm_display_restore(display_fd_, display_restore_sequence(style_));
+      arm_display_restore(display_fd_, restore_bytes_);
     }
     terminal_ = terminal_size();
     painter_.restart(terminal_.rows, terminal_.columns, out_);
@@ -447,7 +473,8 @@ class PosixConsole final : public Console {
   CursorShape shape_ = CursorShape::hidden;
   std::string out_;
   std::vector<std::uint8_t> input_;
-  std::deque<Key> keys_;
+  KeyQueue keys_;
+  std::string restore_bytes_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace degcalc::platform {
 namespace {
 
 constexpr std::size_t most_scrolls_kept = 256;  // beyond that a plain repaint is as cheap
+constexpr std::size_t update_capacity = 1 << 15;
 
 bool is_blank(std::uint8_t character) {
   return character == 0x20 || character == 0x00 || character == 0xFF;
@@ -18,21 +19,46 @@ bool is_blank(std::uint8_t character) {
 
 int background_of(std::uint8_t attribute) { return attribute >> 4 & 7; }
 
-void append_number(std::string& out, int value) {
+// A cursor move under construction: a few bytes, kept off the heap.
+class ShortText {
+ public:
+  ShortText& operator+=(char c) {
+    if (size_ < sizeof bytes_) bytes_[size_++] = c;
+    return *this;
+  }
+  ShortText& operator+=(const char* text) {
+    while (*text) *this += *text++;
+    return *this;
+  }
+  void append(const char* text, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) *this += text[i];
+  }
+  std::size_t size() const { return size_; }
+  const char* data() const { return bytes_; }
+
+ private:
+  char bytes_[32] = {};
+  std::size_t size_ = 0;
+};
+
+template <typename Text>
+void append_number(Text& out, int value) {
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
+  out.append(digits, std::size_t(end - digits));
 }
 
 // CSI n X, with n left out where it is 1.
-void append_csi(std::string& out, int n, char final_byte) {
+template <typename Text>
+void append_csi(Text& out, int n, char final_byte) {
   out += "\x1b[";
   if (n != 1) append_number(out, n);
   out += final_byte;
 }
 
 // CUP with the defaults left out: CSI H, CSI r H, CSI ;c H.
-void append_cup(std::string& out, int row, int column) {
+template <typename Text>
+void append_cup(Text& out, int row, int column) {
   out += "\x1b[";
   if (row != 1) append_number(out, row);
   if (column != 1) {
@@ -49,6 +75,12 @@ std::string display_restore_sequence(const TerminalStyle& style) {
   s += style.linux_console ? "\x1b[?0c" : "\x1b[0 q";
   s += "\x1b[?7h";
   return s;
+}
+
+void Painter::prepare(int terminal_rows, int terminal_columns) {
+  shown_.reserve(std::size_t(std::max(terminal_rows, 50)) * std::size_t(std::max(terminal_columns, 80)));
+  scrolls_.reserve(most_scrolls_kept);
+  body_.reserve(update_capacity);
 }
 
 void Painter::start(int terminal_rows, int terminal_columns, int lines_to_push, std::string& out) {
@@ -277,32 +309,33 @@ bool Painter::rewrite_cost(const ScreenView& screen, int row, int from, int to,
 
 void Painter::move_to(const ScreenView& screen, int row, int column, std::string& out) {
   if (cursor_known_ && row == cursor_row_ && column == cursor_column_) return;
-  std::string best;
+  ShortText best;
   append_cup(best, row, column);
+  bool rewrite = false;
   if (cursor_known_) {
-    std::string vertical;
-    if (row != cursor_row_) append_csi(vertical, std::abs(row - cursor_row_), row < cursor_row_ ? 'A' : 'B');
-    std::string candidate = vertical;
+    ShortText vertical;
+    if (row != cursor_row_)
+      append_csi(vertical, std::abs(row - cursor_row_), row < cursor_row_ ? 'A' : 'B');
+    ShortText relative = vertical;
     if (column != cursor_column_)
-      append_csi(candidate, std::abs(column - cursor_column_), column < cursor_column_ ? 'D' : 'C');
-    if (candidate.size() < best.size()) best = candidate;
-    candidate = vertical + "\r";
-    if (column > 1) append_csi(candidate, column - 1, 'C');
-    if (candidate.size() < best.size()) best = candidate;
+      append_csi(relative, std::abs(column - cursor_column_), column < cursor_column_ ? 'D' : 'C');
+    if (relative.size() < best.size()) best = relative;
+    ShortText from_start = vertical;
+    from_start += '\r';
+    if (column > 1) append_csi(from_start, column - 1, 'C');
+    if (from_start.size() < best.size()) best = from_start;
     std::size_t cost = 0;
-    if (row == cursor_row_ && column > cursor_column_ &&
-        rewrite_cost(screen, row, cursor_column_, column, cost) && cost < best.size()) {
-      best.clear();
-      for (int c = cursor_column_; c < column; ++c) {
-        const PaintCell& cell = wanted(screen, row, c);
-        if (style_.utf8)
-          best += cp437_glyph_utf8(is_blank(cell.character) ? 0x20 : cell.character);
-        else
-          best += cp437_glyph_ascii(cell.character);
-      }
-    }
+    rewrite = row == cursor_row_ && column > cursor_column_ &&
+              rewrite_cost(screen, row, cursor_column_, column, cost) && cost < best.size();
   }
-  out += best;
+  if (rewrite) {
+    for (int c = cursor_column_; c < column; ++c) {
+      const PaintCell& cell = wanted(screen, row, c);
+      write_glyph(is_blank(cell.character) ? std::uint8_t(0x20) : cell.character, out);
+    }
+  } else {
+    out.append(best.data(), best.size());
+  }
   cursor_known_ = true;
   cursor_row_ = row;
   cursor_column_ = column;

@@ -42,6 +42,10 @@ class Painter {
  public:
   explicit Painter(TerminalStyle style) : style_(style) {}
 
+  // Takes the memory that updates of a terminal of about this size need, so that painting
+  // allocates nothing during the run.
+  void prepare(int terminal_rows, int terminal_columns);
+
   // Activation: autowrap off, cursor hidden, `lines_to_push` line feeds at the bottom so
   // that the user's earlier output goes into the scrollback, then the terminal is blank.
   void start(int terminal_rows, int terminal_columns, int lines_to_push, std::string& out);
