@@ -5,7 +5,7 @@
 // inside; its value is rounded three times (to extended while scaling, to binary64, to
 // Single). A field that starts with "&" is a prefixed integer (&H hex, &O or & octal).
 //
-// Two cases are settled here:
+// Three cases are settled here:
 // - A prefixed integer whose digits need more than 32 bits stops at the digit that no longer
 //   fits, which is consumed and lost. When a character other than a blank or a comma follows
 //   (after any suffix), it becomes the terminator and the line is refused as usual. Otherwise
@@ -14,6 +14,8 @@
 //   since such a number fits neither integer size.
 // - At the end of the line the terminator is the end mark 0 and `next` stays on the zero
 //   byte, so that a further read sees the end again instead of running past it.
+// - A decimal number begins where the outer blanks end, so a carriage return there (and one
+//   right after the number) is passed over as an inner blank: "\r5\r" reads as 5.
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -29,7 +31,8 @@
 namespace degcalc::numbers {
 
 // The midpoint between the largest binary64 value and 2^1024: at or above it a decimal field
-// is too large for binary64.
+// is too large for binary64. These are exactly the values that round to an infinite binary64,
+// which is how the reader sees them.
 inline constexpr Extended field_overflow_threshold{0xFFFFFFFFFFFFFC00, 0x43FE};
 inline constexpr int field_scale_lowest = -346;
 inline constexpr int field_scale_highest = 314;

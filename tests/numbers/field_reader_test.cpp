@@ -136,6 +136,14 @@ TYPED_TEST(FieldReader, ErrorsSixAndThirteen) {
   }
 }
 
+TYPED_TEST(FieldReader, TheThresholdIsWhereTheBinary64RoundingTurnsInfinite) {
+  using C = ConversionUnit<TypeParam>;
+  [[maybe_unused]] typename C::Environment environment;
+  const Extended just_below{field_overflow_threshold.significand - 1, field_overflow_threshold.sign_exponent};
+  EXPECT_EQ(C::to_double(C::from_bits(field_overflow_threshold)), 0x7FF0000000000000u);
+  EXPECT_EQ(C::to_double(C::from_bits(just_below)), 0x7FEFFFFFFFFFFFFFu);  // the largest binary64
+}
+
 TYPED_TEST(FieldReader, PositionAfterTheTerminator) {
   struct Case {
     const char* line;
