@@ -100,12 +100,16 @@ TEST(TerminalFaults, EndingSignalsLeaveTheTerminalAsFound) {
     const int delay_ms = run % 4 == 0 ? early(random) : later(random);
     TerminalSession session(binary, {});
     session.pump(std::chrono::milliseconds(delay_ms / 2));
-    session.type(random_keys(random));
+    const std::string keys = random_keys(random);
+    session.type(keys);
     session.pump(std::chrono::milliseconds(delay_ms - delay_ms / 2));
     ::kill(session.pid(), signal_number);
     const std::optional<int> status = session.wait_for_exit(10s);
     ASSERT_TRUE(status) << "run " << run << ": still running 10 s after " << strsignal(signal_number);
-    const bool usual_effect = WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number;
+    // A Ctrl-C typed before raw mode is on reaches the program as SIGINT from the terminal.
+    const bool typed_interrupt = keys.find('\x03') != std::string::npos && WIFSIGNALED(*status) &&
+                                 WTERMSIG(*status) == SIGINT;
+    const bool usual_effect = (WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number) || typed_interrupt;
     const bool ended_before = WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
     EXPECT_TRUE(usual_effect || ended_before)
         << "run " << run << " (" << strsignal(signal_number) << " after " << delay_ms << " ms): " << describe(*status);
