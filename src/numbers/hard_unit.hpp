@@ -15,19 +15,15 @@
 
 #include "numbers/extended.hpp"
 
-// The blocks push at most two values for their own work; naming the two bottom stack
-// registers as clobbered keeps the compiler from holding live values there.
-#define DEGCALC_X87_SCRATCH "st(6)", "st(7)"
-
 namespace degcalc::numbers {
 
 static_assert(std::numeric_limits<long double>::digits == 64);
 
-// Every operation is one inline asm block that loads its operands from memory, clears the
-// status word, runs the instruction and reads the status word back. The compiler sees only
-// memory in and memory out, so it can neither fold an operation at compile time nor move it
-// across the flag reads. The operand order inside each block is fixed, which matters for the
-// one case where the x87 looks at order: two NaNs with equal significands.
+// Every operation is one asm block that clears the status word, runs the instruction and
+// reads the status word back, with its operands placed by the compiler in st(0) and st(1)
+// and its result taken from st(0). The block is volatile and its values pass through its
+// operands, so the compiler can neither fold an operation at compile time nor move it away
+// from its flag reads, and no block pushes anything behind the compiler's back.
 struct HardUnit {
   using value = long double;
 
@@ -53,121 +49,68 @@ struct HardUnit {
     std::uint16_t saved_ = 0;
   };
 
+  // The widenings are exact; a signalling NaN is quieted (its invalid flag is not kept).
   static value from_single(std::uint32_t single) {
     value result;
-    asm volatile("flds %1\n\tfstpt %0" : "=m"(result) : "m"(single) : DEGCALC_X87_SCRATCH);
+    asm volatile("flds %1" : "=t"(result) : "m"(single));
     return result;
   }
   static value from_double(std::uint64_t wide) {
     value result;
-    asm volatile("fldl %1\n\tfstpt %0" : "=m"(result) : "m"(wide) : DEGCALC_X87_SCRATCH);
+    asm volatile("fldl %1" : "=t"(result) : "m"(wide));
     return result;
   }
-  // Exact for every uint64: the significand has 64 bits. fild reads a signed integer, so
-  // the top half is loaded as a signed value and 2^64 put back, both exactly.
+  // Exact for every uint64: the significand has 64 bits. fild reads a signed integer, so a
+  // value with the top bit set loads as itself minus 2^64, and 2^64 is added back exactly.
   static value from_integer(std::uint64_t wide) {
     value result;
-    const std::uint64_t two_to_64 = 0x43F0000000000000;  // 2^64 as binary64
+    const std::uint32_t two_to_64 = 0x5F800000;  // 2^64 as a Single
     asm volatile(
         "fildq %1\n\t"
         "testq %2, %2\n\t"
         "jns 1f\n\t"
-        "faddl %3\n"
-        "1:\n\t"
-        "fstpt %0"
-        : "=m"(result)
+        "fadds %3\n"
+        "1:"
+        : "=t"(result)
         : "m"(wide), "r"(wide), "m"(two_to_64)
-        : "cc", DEGCALC_X87_SCRATCH);
+        : "cc");
     return result;
   }
 
   static value add(value a, value b, Flags& flags) {
-    value result;
     unsigned short status;
-    asm volatile(
-        "fldt %3\n\t"
-        "fldt %2\n\t"  // st(0) = a, st(1) = b
-        "fnclex\n\t"
-        "fadd %%st(1), %%st\n\t"
-        "fnstsw %1\n\t"
-        "fstpt %0\n\t"
-        "fstp %%st(0)"
-        : "=m"(result), "=am"(status)
-        : "m"(a), "m"(b)
-        : DEGCALC_X87_SCRATCH);
+    asm volatile("fnclex\n\tfadd %%st(1), %%st\n\tfnstsw %1" : "+t"(a), "=a"(status) : "u"(b));
     flags |= status & 0x3F;
-    return result;
+    return a;
   }
   static value sub(value a, value b, Flags& flags) {
-    value result;
     unsigned short status;
-    asm volatile(
-        "fldt %3\n\t"
-        "fldt %2\n\t"
-        "fnclex\n\t"
-        "fsub %%st(1), %%st\n\t"  // st(0) = a - b
-        "fnstsw %1\n\t"
-        "fstpt %0\n\t"
-        "fstp %%st(0)"
-        : "=m"(result), "=am"(status)
-        : "m"(a), "m"(b)
-        : DEGCALC_X87_SCRATCH);
+    asm volatile("fnclex\n\tfsub %%st(1), %%st\n\tfnstsw %1" : "+t"(a), "=a"(status) : "u"(b));
     flags |= status & 0x3F;
-    return result;
+    return a;  // st(0) = st(0) - st(1)
   }
   static value mul(value a, value b, Flags& flags) {
-    value result;
     unsigned short status;
-    asm volatile(
-        "fldt %3\n\t"
-        "fldt %2\n\t"
-        "fnclex\n\t"
-        "fmul %%st(1), %%st\n\t"
-        "fnstsw %1\n\t"
-        "fstpt %0\n\t"
-        "fstp %%st(0)"
-        : "=m"(result), "=am"(status)
-        : "m"(a), "m"(b)
-        : DEGCALC_X87_SCRATCH);
+    asm volatile("fnclex\n\tfmul %%st(1), %%st\n\tfnstsw %1" : "+t"(a), "=a"(status) : "u"(b));
     flags |= status & 0x3F;
-    return result;
+    return a;
   }
   static value div(value a, value b, Flags& flags) {
-    value result;
     unsigned short status;
-    asm volatile(
-        "fldt %3\n\t"
-        "fldt %2\n\t"
-        "fnclex\n\t"
-        "fdiv %%st(1), %%st\n\t"  // st(0) = a / b
-        "fnstsw %1\n\t"
-        "fstpt %0\n\t"
-        "fstp %%st(0)"
-        : "=m"(result), "=am"(status)
-        : "m"(a), "m"(b)
-        : DEGCALC_X87_SCRATCH);
+    asm volatile("fnclex\n\tfdiv %%st(1), %%st\n\tfnstsw %1" : "+t"(a), "=a"(status) : "u"(b));
     flags |= status & 0x3F;
-    return result;
+    return a;  // st(0) = st(0) / st(1)
   }
   static value negate(value a) {
-    value result;
-    asm volatile("fldt %1\n\tfchs\n\tfstpt %0" : "=m"(result) : "m"(a) : DEGCALC_X87_SCRATCH);
-    return result;
+    asm volatile("fchs" : "+t"(a));
+    return a;
   }
 
-  // fcompp raises invalid for any NaN operand, quiet or signalling, and leaves the answer
-  // in the condition bits C3 (bit 14), C2 (bit 10) and C0 (bit 8).
+  // fcom raises invalid for any NaN operand, quiet or signalling, and leaves the answer in
+  // the condition bits C3 (bit 14), C2 (bit 10) and C0 (bit 8).
   static int compare(value a, value b, Flags& flags) {
     unsigned short status;
-    asm volatile(
-        "fldt %2\n\t"
-        "fldt %1\n\t"  // st(0) = a, st(1) = b
-        "fnclex\n\t"
-        "fcompp\n\t"
-        "fnstsw %0"
-        : "=am"(status)
-        : "m"(a), "m"(b)
-        : DEGCALC_X87_SCRATCH);
+    asm volatile("fnclex\n\tfcom %%st(1)\n\tfnstsw %0" : "=a"(status) : "t"(a), "u"(b));
     flags |= status & 0x3F;
     switch (status & 0x4500) {
       case 0x0000: return 1;
@@ -180,28 +123,14 @@ struct HardUnit {
   static std::uint64_t to_double(value a, Flags& flags) {
     std::uint64_t result;
     unsigned short status;
-    asm volatile(
-        "fldt %2\n\t"
-        "fnclex\n\t"
-        "fstpl %0\n\t"
-        "fnstsw %1"
-        : "=m"(result), "=am"(status)
-        : "m"(a)
-        : DEGCALC_X87_SCRATCH);
+    asm volatile("fnclex\n\tfstl %0\n\tfnstsw %1" : "=m"(result), "=a"(status) : "t"(a));
     flags |= status & 0x3F;
     return result;
   }
   static std::uint32_t to_single(value a, Flags& flags) {
     std::uint32_t result;
     unsigned short status;
-    asm volatile(
-        "fldt %2\n\t"
-        "fnclex\n\t"
-        "fstps %0\n\t"
-        "fnstsw %1"
-        : "=m"(result), "=am"(status)
-        : "m"(a)
-        : DEGCALC_X87_SCRATCH);
+    asm volatile("fnclex\n\tfsts %0\n\tfnstsw %1" : "=m"(result), "=a"(status) : "t"(a));
     flags |= status & 0x3F;
     return result;
   }
@@ -226,5 +155,4 @@ struct HardUnit {
 
 }  // namespace degcalc::numbers
 
-#undef DEGCALC_X87_SCRATCH
 #endif
