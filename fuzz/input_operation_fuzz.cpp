@@ -19,10 +19,7 @@
 #include <string_view>
 
 #include "input/input_operation.hpp"
-#include "numbers/field_reader.hpp"
-#include "numbers/hard_unit.hpp"
-#include "numbers/number_text.hpp"
-#include "numbers/soft_unit.hpp"
+#include "numbers/arithmetic.hpp"
 #include "platform/memory_console.hpp"
 #include "runtime/errors.hpp"
 #include "screen/text_screen.hpp"
@@ -39,20 +36,9 @@ constexpr std::string_view prompts[] = {
     "                          press ENTER to finish",
 };
 
-template <typename Unit>
-const degcalc::numbers::Arithmetic& arithmetic_of(const char* name) {
-  static const degcalc::numbers::Arithmetic table{name, degcalc::numbers::read_field<Unit>,
-                                                  degcalc::numbers::number_text<Unit>, nullptr};
-  return table;
-}
-
 const degcalc::numbers::Arithmetic& chosen_arithmetic(bool software) {
-#if DEGCALC_HARD_UNIT
-  if (!software) return arithmetic_of<degcalc::numbers::HardUnit>("hardware");
-#else
-  (void)software;
-#endif
-  return arithmetic_of<degcalc::numbers::SoftUnit>("software");
+  if (software || !degcalc::numbers::hardware_unit_present()) return degcalc::numbers::software_arithmetic();
+  return degcalc::numbers::hardware_arithmetic();
 }
 
 [[noreturn]] void fault(const char* what) {

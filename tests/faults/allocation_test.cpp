@@ -13,10 +13,7 @@
 
 #include "allocation_counter.hpp"
 #include "child_process.hpp"
-#include "numbers/hard_unit.hpp"
-#include "numbers/number_text.hpp"
-#include "numbers/soft_unit.hpp"
-#include "numbers/field_reader.hpp"
+#include "numbers/arithmetic.hpp"
 #include "platform/console.hpp"
 #include "screen/print.hpp"
 #include "screen/text_screen.hpp"
@@ -60,17 +57,9 @@ class QuietConsole final : public platform::Console {
   bool stdout_console_;
 };
 
-template <typename Unit>
-const numbers::Arithmetic& arithmetic_of(const char* name) {
-  static const numbers::Arithmetic table{name, numbers::read_field<Unit>, numbers::number_text<Unit>, nullptr};
-  return table;
-}
-
 std::vector<const numbers::Arithmetic*> units() {
-  std::vector<const numbers::Arithmetic*> all{&arithmetic_of<numbers::SoftUnit>("software")};
-#if DEGCALC_HARD_UNIT
-  all.push_back(&arithmetic_of<numbers::HardUnit>("hardware"));
-#endif
+  std::vector<const numbers::Arithmetic*> all{&numbers::software_arithmetic()};
+  if (numbers::hardware_unit_present()) all.push_back(&numbers::hardware_arithmetic());
   return all;
 }
 
