@@ -62,10 +62,18 @@ void row(const char* name, double value, const char* unit, const std::string& go
 
 using Screen = std::vector<TerminalSession::Cell>;
 
+// The cells as they look: a blank shows no foreground, so a blank takes the foreground of the
+// cell before it (which also lets ncurses paint a run of them in one colour pair).
 Screen cells_of(const TerminalSession& session) {
   Screen cells;
+  int foreground = -1;
   for (int r = 1; r <= session.rows(); ++r)
-    for (int c = 1; c <= session.columns(); ++c) cells.push_back(session.cell(r, c));
+    for (int c = 1; c <= session.columns(); ++c) {
+      TerminalSession::Cell cell = session.cell(r, c);
+      if (cell.character == U' ' && !cell.blink) cell.foreground = foreground;
+      foreground = cell.foreground;
+      cells.push_back(cell);
+    }
   return cells;
 }
 
@@ -130,7 +138,13 @@ void screen_figures(const std::string& binary, const std::string& painter) {
   const std::size_t repaint = session.output_size() - before;
   const Screen repainted = cells_of(session);
   long differing = 0;
-  for (std::size_t i = 0; i < final_screen.size(); ++i) differing += final_screen[i] == repainted[i] ? 0 : 1;
+  for (std::size_t i = 0; i < final_screen.size(); ++i) {
+    differing += final_screen[i] == repainted[i] ? 0 : 1;
+    if (!(final_screen[i] == repainted[i]) && differing <= 3)
+      std::fprintf(stderr, "repaint: cell %zu was U+%04X %d/%d, now U+%04X %d/%d\n", i,
+                   unsigned(final_screen[i].character), final_screen[i].foreground, final_screen[i].background,
+                   unsigned(repainted[i].character), repainted[i].foreground, repainted[i].background);
+  }
   if (session.cursor() != cursor) ++differing;
   const std::string final_echo = answer_to(session, "4");
   session.type("\r");
