@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <vector>
 
 #include "pty_session.hpp"
 
@@ -369,7 +370,7 @@ TEST_P(SignalDuringInput, RestoresTheTerminalAndTakesItsUsualEffect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringInput,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(Program, StoppedAndContinuedRunPutsRawModeBack) {
@@ -416,6 +417,53 @@ TEST(Program, RedirectedOutputStillShowsTheAnswersOnTheTerminal) {
   EXPECT_NE(row_with(s.terminal(), "45"), 0) << s.terminal().screen_text();
   expect_terminal_handed_back(s);
 }
+
+struct Flavour {
+  const char* name;
+  std::vector<std::string> environment;
+  int yellow_index;           // the palette entry of the titles' yellow, -1 for 24-bit
+  const char* title_row;      // row 4 as the terminal shows it
+  const char* cursor_shape;   // the bytes that show the normal cursor
+};
+
+class TerminalFlavour : public ::testing::TestWithParam<Flavour> {};
+
+// What TERM, COLORTERM and the locale choose: colour tier, glyphs, cursor shape sequences.
+TEST_P(TerminalFlavour, ShowsTheTitleAsTheTerminalCan) {
+  const Flavour& f = GetParam();
+  SessionOptions o = options();
+  o.environment = f.environment;
+  PtySession s(o);
+  answer(s, 10, std::string(f.title_row).find("CONVERSION DE COORDONNEES") != std::string::npos
+                    ? "          Degrees..... "
+                    : degrees_prompt,
+         "");
+  const VirtualTerminal& t = s.terminal();
+  EXPECT_EQ(t.row_text(4), f.title_row);
+  const CellLook look = t.cell(4, 11);
+  EXPECT_EQ(look.foreground_index, f.yellow_index);
+  if (f.yellow_index < 0) {
+    EXPECT_EQ(look.foreground, yellow);
+  }
+  EXPECT_NE(s.output().find(f.cursor_shape), std::string::npos);
+  break_off(s);
+  EXPECT_TRUE(same_modes(s.modes_at_start(), s.modes_now()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, TerminalFlavour,
+    ::testing::Values(
+        Flavour{"truecolor", {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"},
+                -1, "          CONVERSION DE COORDONNÉES", "\x1b[3 q"},
+        Flavour{"cube256", {"TERM=xterm-256color", "LANG=en_US.UTF-8"}, 227,
+                "          CONVERSION DE COORDONNÉES", "\x1b[3 q"},
+        Flavour{"ansi16", {"TERM=xterm", "LC_ALL=C.utf8"}, 11,
+                "          CONVERSION DE COORDONNÉES", "\x1b[3 q"},
+        Flavour{"ascii", {"TERM=xterm-256color", "COLORTERM=24bit", "LANG=C"}, -1,
+                "          CONVERSION DE COORDONNEES", "\x1b[3 q"},
+        Flavour{"linux", {"TERM=linux", "LANG=C.UTF-8"}, 11,
+                "          CONVERSION DE COORDONNÉES", "\x1b[?2c"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace degcalc::terminal_test

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ void write_all(int fd, std::string_view bytes) {
 }
 
 [[noreturn]] void exec_program(const SessionOptions& options, int slave, int out) {
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);  // fatal signals in the tests leave no core files
   ::dup2(slave, 0);
   ::dup2(out, 1);
   ::dup2(slave, 2);
