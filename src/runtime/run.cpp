@@ -1,9 +1,9 @@
 // Start-up, the end operation, the break stop, the error report and the end-of-run steps.
 // Every ending unwinds to run() as an exception (RunError, BreakStop, EndOperation) and
 // leaves through the same end-of-run steps.
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <new>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -20,26 +20,40 @@ struct EndOperation {};
 // The closing prompt's short pause before waiting keys are discarded.
 constexpr int closing_pause_milliseconds = 100;
 
-std::string hex4(std::uint16_t value) {
-  char digits[5];
-  std::snprintf(digits, sizeof digits, "%04X", value);
-  return digits;
-}
-
-std::string error_report(std::uint16_t code, std::uint16_t position) {
-  std::string report = "\r\n";
-  report += message_for_error(code);
-  if (code < first_fatal_start_up_error) {
-    if (code < 0x9400) report += *look_up_message(message_in);
-    report += *look_up_message(message_module);
-    report += module_name;
-    report += *look_up_message(message_at_address);
-    report += hex4(procedure_base);
-    report += ':';
-    report += hex4(position);
+// The report is built in a fixed buffer: it must work when memory has run out.
+class Report {
+ public:
+  void add(std::string_view text) {
+    const std::size_t n = std::min(text.size(), sizeof bytes_ - length_);
+    std::memcpy(bytes_ + length_, text.data(), n);
+    length_ += n;
   }
-  report += "\r\n";
-  return report;
+  void add_hex4(std::uint16_t value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) add(std::string_view(&digits[(value >> shift) & 0xF], 1));
+  }
+  std::string_view text() const { return {bytes_, length_}; }
+
+ private:
+  char bytes_[160];
+  std::size_t length_ = 0;
+};
+
+void write_error_report(screen::TextScreen& screen, std::uint16_t code, std::uint16_t position) {
+  Report report;
+  report.add("\r\n");
+  report.add(message_for_error(code));
+  if (code < first_fatal_start_up_error) {
+    if (code < 0x9400) report.add(*look_up_message(message_in));
+    report.add(*look_up_message(message_module));
+    report.add(module_name);
+    report.add(*look_up_message(message_at_address));
+    report.add_hex4(procedure_base);
+    report.add(":");
+    report.add_hex4(position);
+  }
+  report.add("\r\n");
+  screen.channel_write(report.text());
 }
 
 void closing_prompt(Program& p) {
@@ -83,7 +97,7 @@ int report_and_end(Program& p, std::uint16_t code) {
   p.run.ending_code = code;
   p.screen.set_echo(false);
   p.screen.set_edit_codes(false);
-  p.screen.channel_write(error_report(code, p.run.report_position));
+  write_error_report(p.screen, code, p.run.report_position);
   return end_of_run(p);
 }
 
