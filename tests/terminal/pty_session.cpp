@@ -46,8 +46,11 @@ void write_all(int fd, std::string_view bytes) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  std::vector<std::string> variables = options.environment;
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})  // the CI's checks
+    if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
   std::vector<char*> env;
-  for (const std::string& e : options.environment) env.push_back(const_cast<char*>(e.c_str()));
+  for (std::string& e : variables) env.push_back(e.data());
   env.push_back(nullptr);
   char* argv[] = {const_cast<char*>(options.program.c_str()), nullptr};
   ::execve(options.program.c_str(), argv, env.data());
