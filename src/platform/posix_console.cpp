@@ -209,7 +209,9 @@ class PosixConsole final : public Console {
     const Size terminal = terminal_size();
     const Size screen = screen_geometry(terminal);
     Position where{terminal.rows, 1};
-    if (query_cursor(where)) shell_row_ = where.row;
+    // Rows above the cursor hold the shell's output; so does the cursor's row unless the
+    // cursor is at its start.
+    if (query_cursor(where)) shell_lines_ = where.column > 1 ? where.row : where.row - 1;
     return {std::clamp(where.row, 1, screen.rows), std::clamp(where.column, 1, screen.columns)};
   }
 
@@ -221,9 +223,9 @@ class PosixConsole final : public Console {
     if (keyboard_fd_ >= 0) enter_raw_mode(keyboard_fd_);
     arm_display_restore(display_fd_, restore_bytes_);
     const Size terminal = terminal_size();
-    terminal_ = terminal;
-    const int push = terminal_cursor_unknown_ || shell_row_ <= 0 ? terminal.rows
-                                                                  : std::min(shell_row_, terminal.rows);
+    const int push = terminal_cursor_unknown_ || shell_lines_ < 0
+                         ? terminal.rows
+                         : std::min(shell_lines_, terminal.rows);
     painter_.start(terminal.rows, terminal.columns, push, out_);
     activated_ = true;
   }
@@ -436,8 +438,8 @@ class PosixConsole final : public Console {
       reenter_raw_mode();
       arm_display_restore(display_fd_, restore_bytes_);
     }
-    terminal_ = terminal_size();
-    painter_.restart(terminal_.rows, terminal_.columns, out_);
+    const Size terminal = terminal_size();
+    painter_.restart(terminal.rows, terminal.columns, out_);
   }
 
   ScreenView view() const {
@@ -463,8 +465,7 @@ class PosixConsole final : public Console {
   bool activated_ = false;
   bool restored_ = false;
   bool terminal_cursor_unknown_ = false;
-  int shell_row_ = 0;  // where the shell left the cursor, 0 when the terminal did not say
-  Size terminal_{};
+  int shell_lines_ = -1;  // rows of the shell's output, -1 when the terminal did not say
   int columns_ = 0;
   int rows_ = 0;
   std::vector<PaintCell> cells_;

@@ -102,7 +102,7 @@ TEST(Program, NormalRunLeavesItsLastScreen) {
   ASSERT_TRUE(status.has_value()) << s.terminal().screen_text();
   EXPECT_EQ(exit_code(*status), 0);
   const VirtualTerminal& t = s.terminal();
-  EXPECT_EQ(t.lines_pushed_to_scrollback(), 4) << "the shell's lines go to the scrollback";
+  EXPECT_EQ(t.lines_pushed_to_scrollback(), 3) << "the shell's lines go to the scrollback";
   for (int row : {1, 2, 3, 6, 7, 9, 13, 14, 16, 18, 19, 20, 22, 23, 24, 25})
     EXPECT_EQ(t.row_text(row), "") << "row " << row;
   expect_row(t, 4, title, yellow);
