@@ -150,8 +150,11 @@ TEST(Allocations, NormalTerminalRunAllocatesNothingAfterStartUp) {
   const std::string path = report_path("terminal");
   TerminalSession session(DEGCALC_COUNTED_BINARY,
                           {25, 80, {"TERM=xterm-256color", "DEGCALC_ALLOCATION_REPORT=" + path}});
-  for (const char* answer : {"45\r", "30\r", "0\r", "\r"}) {
-    session.pump_until_quiet(30ms, 2s);
+  // Each answer once its prompt shows, so that none is typed before raw mode is on.
+  const std::pair<const char*, const char*> steps[] = {
+      {"Degr", "45\r"}, {"Minutes", "30\r"}, {"Seconds", "0\r"}, {"press ENTER", "\r"}};
+  for (const auto& [prompt, answer] : steps) {
+    ASSERT_TRUE(session.wait_for_text(prompt, 10s)) << session.screen_text();
     session.type(answer);
   }
   const std::optional<int> status = session.wait_for_exit(10s);
