@@ -140,16 +140,9 @@ struct ConversionUnit<U> {
     std::uint16_t saved_ = 0;
   };
 
-  static value from_single(std::uint32_t single) {
-    value result;
-    asm volatile("flds %1" : "=t"(result) : "m"(single));
-    return result;
-  }
-  static value from_double(std::uint64_t wide) {
-    value result;
-    asm volatile("fldl %1" : "=t"(result) : "m"(wide));
-    return result;
-  }
+  // The widenings read no flags in the unit either.
+  static value from_single(std::uint32_t single) { return U::from_single(single); }
+  static value from_double(std::uint64_t wide) { return U::from_double(wide); }
   // Below 2^63, where the signed integer load is exact.
   static value from_integer(std::uint64_t wide) {
     value result;
