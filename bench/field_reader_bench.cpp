@@ -14,16 +14,14 @@
 #include <vector>
 
 #include "numbers/field_reader.hpp"
+#include "bench_support.hpp"
 #include "numbers/hard_unit.hpp"
 #include "numbers/soft_unit.hpp"
 
 namespace {
 
 using namespace degcalc::numbers;
-
-// With --benchmark_repetitions, the fastest repetition: the one least disturbed by a busy
-// machine, and the fairest for comparing the programs side by side.
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+using degcalc::bench::fastest;
 
 // Answers as people type them (degrees, minutes, seconds with a few decimals) and decimals
 // with exponents over the Single range; every one is a number that all four readers accept.
@@ -124,11 +122,4 @@ BENCHMARK(strtof_float)->Name("strtof")->ComputeStatistics("min", fastest);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!results_check()) return 1;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return degcalc::bench::checked_main(argc, argv, results_check); }

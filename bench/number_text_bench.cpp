@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "numbers/hard_unit.hpp"
 #include "numbers/number_text.hpp"
 #include "numbers/soft_unit.hpp"
@@ -20,10 +21,7 @@
 namespace {
 
 using namespace degcalc::numbers;
-
-// With --benchmark_repetitions, the fastest repetition: the one least disturbed by a busy
-// machine, and the fairest for comparing the programs side by side.
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+using degcalc::bench::fastest;
 
 // Finite Singles spread over the whole range, and the kind of values the program prints.
 const std::vector<float>& inputs() {
@@ -104,11 +102,4 @@ BENCHMARK(snprintf_G7)->Name("snprintf/%.7G")->ComputeStatistics("min", fastest)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!results_check()) return 1;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return degcalc::bench::checked_main(argc, argv, results_check); }
