@@ -178,15 +178,30 @@ class PosixConsole final : public Console {
   bool stdin_is_console() override { return stdin_terminal_; }
   bool stdout_is_console() override { return stdout_terminal_; }
 
+  // Redirected output is gathered and written before the program next waits (for a byte of
+  // standard input, a key or a pause) and at the end, so a pipe sees each answer's output
+  // before the program reads on, as with byte-by-byte writes, at a fraction of the calls.
+  // Between two waits the program only computes, so a signal that ends the run meanwhile
+  // loses no more than it would have a moment earlier.
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override {
-    write_all(STDOUT_FILENO, reinterpret_cast<const char*>(bytes), count);
-    if (stdout_terminal_) {
-      terminal_cursor_unknown_ = true;  // the text moved the shell's cursor
-      if (activated_) painter_.forget();
+    if (!stdout_terminal_) {
+      while (count > 0) {
+        if (pending_stdout_ == stdout_buffer_.size()) flush_stdout();
+        const std::size_t n = std::min(count, stdout_buffer_.size() - pending_stdout_);
+        std::memcpy(stdout_buffer_.data() + pending_stdout_, bytes, n);
+        pending_stdout_ += n;
+        bytes += n;
+        count -= n;
+      }
+      return;
     }
+    write_all(STDOUT_FILENO, reinterpret_cast<const char*>(bytes), count);
+    terminal_cursor_unknown_ = true;  // the text moved the shell's cursor
+    if (activated_) painter_.forget();
   }
 
   StdinByte read_stdin() override {
+    flush_stdout();
     std::uint8_t byte = 0;
     for (;;) {
       const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
@@ -267,15 +282,17 @@ class PosixConsole final : public Console {
   }
 
   void flush() override {
+    flush_stdout();
     if (display_fd_ < 0 || restored_) return;
     take_events();
     if (activated_) painter_.paint(view(), out_);
     if (out_.empty()) return;
-    if (!write_all(display_fd_, out_.data(), out_.size())) end_on_hang_up();
+    if (!write_all(display_fd_, out_.data(), out_.size())) hang_up();
     out_.clear();
   }
 
   void restore() override {
+    flush_stdout();
     if (restored_) return;
     if (activated_) {
       shape_ = CursorShape::hidden;
@@ -319,11 +336,22 @@ class PosixConsole final : public Console {
   }
 
   void pause(int milliseconds) override {
-    flush();
+    flush();  // also the redirected output
     if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
 
  private:
+  void flush_stdout() {
+    if (pending_stdout_ == 0) return;
+    write_all(STDOUT_FILENO, reinterpret_cast<const char*>(stdout_buffer_.data()), pending_stdout_);
+    pending_stdout_ = 0;  // a failed write is ignored: those bytes are lost
+  }
+
+  [[noreturn]] void hang_up() {
+    flush_stdout();
+    end_on_hang_up();
+  }
+
   static bool write_all(int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
       const ssize_t n = ::write(fd, bytes, count);
@@ -355,7 +383,7 @@ class PosixConsole final : public Console {
     if (keyboard_fd_ < 0 || restored_) return false;
     ensure_raw_mode();
     static constexpr char request[] = "\x1b[6n";
-    if (!write_all(display_fd_, request, sizeof request - 1)) end_on_hang_up();
+    if (!write_all(display_fd_, request, sizeof request - 1)) hang_up();
     const long long deadline = now_milliseconds() + cursor_report_wait_milliseconds;
     for (;;) {
       std::size_t start = 0, length = 0;
@@ -387,7 +415,7 @@ class PosixConsole final : public Console {
         std::uint8_t chunk[256];
         const ssize_t n = ::read(keyboard_fd_, chunk, sizeof chunk);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) end_on_hang_up();
+        if (n <= 0) hang_up();
         input_.insert(input_.end(), chunk, chunk + n);
         return true;
       }
@@ -473,6 +501,8 @@ class PosixConsole final : public Console {
   int cursor_column_ = 1;
   CursorShape shape_ = CursorShape::hidden;
   std::string out_;
+  std::array<std::uint8_t, 4096> stdout_buffer_{};
+  std::size_t pending_stdout_ = 0;
   std::vector<std::uint8_t> input_;
   KeyQueue keys_;
   std::string restore_bytes_;
