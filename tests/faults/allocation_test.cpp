@@ -137,10 +137,10 @@ void expect_no_allocation(const Report& r) {
 
 TEST(Allocations, NormalRedirectedRunAllocatesNothingAfterStartUp) {
   const std::string path = report_path("redirected");
-  ChildSpec spec;
-  spec.input = "45\r\n30\r\n0\r\n\r\n";
-  spec.environment = {"DEGCALC_ALLOCATION_REPORT=" + path};
-  const ChildRun run = run_program(DEGCALC_COUNTED_BINARY, spec);
+  ChildRequest request;
+  request.input = "45\r\n30\r\n0\r\n\r\n";
+  request.environment = {"DEGCALC_ALLOCATION_REPORT=" + path};
+  const ChildRun run = run_program(DEGCALC_COUNTED_BINARY, request);
   ASSERT_TRUE(run.exited_with(0)) << run.describe();
   ASSERT_NE(run.output.find(" 45.5 \r\n"), std::string::npos);
   expect_no_allocation(read_report(path));

@@ -137,13 +137,13 @@ std::vector<std::string> clean_environment(const std::vector<std::string>& extra
   return env;
 }
 
-ChildRun run_program(const std::string& binary, const ChildSpec& spec) {
+ChildRun run_program(const std::string& binary, const ChildRequest& request) {
   ::signal(SIGPIPE, SIG_IGN);  // the test itself writes into pipes the child may have left
   ChildRun run;
   Plan plan;
   int feed = -1, out = -1, err = -1;
-  switch (spec.in) {
-    case StdinKind::file: plan.stdin_fd = input_file(spec.input); break;
+  switch (request.in) {
+    case StdinKind::file: plan.stdin_fd = input_file(request.input); break;
     case StdinKind::pipe: {
       Pipe p;
       plan.stdin_fd = p.read;
@@ -153,7 +153,7 @@ ChildRun run_program(const std::string& binary, const ChildSpec& spec) {
     case StdinKind::closed: break;
     case StdinKind::null: plan.stdin_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); break;
   }
-  switch (spec.out) {
+  switch (request.out) {
     case StdoutKind::captured: {
       Pipe p;
       plan.stdout_fd = p.write;
@@ -173,7 +173,7 @@ ChildRun run_program(const std::string& binary, const ChildSpec& spec) {
   plan.stderr_fd = error_pipe.write;
   err = error_pipe.read;
 
-  std::vector<std::string> env = clean_environment(spec.environment);
+  std::vector<std::string> env = clean_environment(request.environment);
   std::string program = binary;
   plan.argv = {program.data(), nullptr};
   for (std::string& e : env) plan.envp.push_back(e.data());
@@ -185,8 +185,8 @@ ChildRun run_program(const std::string& binary, const ChildSpec& spec) {
   for (int fd : {plan.stdin_fd, plan.stdout_fd, plan.stderr_fd})
     if (fd >= 0) ::close(fd);
 
-  const auto deadline = Clock::now() + spec.deadline;
-  exchange(feed, spec.input, out, err, run, deadline);
+  const auto deadline = Clock::now() + request.deadline;
+  exchange(feed, request.input, out, err, run, deadline);
   run.finished = reap(pid, run, deadline);
   if (!run.finished) {
     ::kill(pid, SIGKILL);

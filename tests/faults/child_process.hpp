@@ -21,7 +21,7 @@ enum class StdoutKind {
   null,         // /dev/null
 };
 
-struct ChildSpec {
+struct ChildRequest {
   std::string input;
   StdinKind in = StdinKind::file;
   StdoutKind out = StdoutKind::captured;
@@ -42,6 +42,6 @@ struct ChildRun {
 // The program's environment: PATH, the sanitizer settings of the test run, and `extra`.
 std::vector<std::string> clean_environment(const std::vector<std::string>& extra);
 
-ChildRun run_program(const std::string& binary, const ChildSpec& spec);
+ChildRun run_program(const std::string& binary, const ChildRequest& request);
 
 }  // namespace degcalc::faults

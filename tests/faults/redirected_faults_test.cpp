@@ -33,11 +33,11 @@ struct UnwritableOutput {
 class UnwritableOutputTest : public ::testing::TestWithParam<UnwritableOutput> {};
 
 TEST_P(UnwritableOutputTest, RunEndsNormallyWithStatusZero) {
-  ChildSpec spec;
-  spec.input = four_answers;
-  spec.in = GetParam().in;
-  spec.out = GetParam().out;
-  const ChildRun run = run_program(binary, spec);
+  ChildRequest request;
+  request.input = four_answers;
+  request.in = GetParam().in;
+  request.out = GetParam().out;
+  const ChildRun run = run_program(binary, request);
   EXPECT_TRUE(run.exited_with(0)) << run.describe();
   EXPECT_EQ(run.errors, "");
 }
@@ -52,18 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An error report that cannot be written still ends the run with status 0.
 TEST(Faults, ErrorReportIntoAFullDeviceEndsWithStatusZero) {
-  ChildSpec spec;
-  spec.input = "1\r\n2\r\n";
-  spec.out = StdoutKind::full;
-  const ChildRun run = run_program(binary, spec);
+  ChildRequest request;
+  request.input = "1\r\n2\r\n";
+  request.out = StdoutKind::full;
+  const ChildRun run = run_program(binary, request);
   EXPECT_TRUE(run.exited_with(0)) << run.describe();
 }
 
 // With descriptor 0 not open, standard input is not the console and has nothing to give.
 TEST(Faults, ClosedStandardInputEndsWithInputPastEndOfFile) {
-  ChildSpec spec;
-  spec.in = StdinKind::closed;
-  const ChildRun run = run_program(binary, spec);
+  ChildRequest request;
+  request.in = StdinKind::closed;
+  const ChildRun run = run_program(binary, request);
   EXPECT_TRUE(run.exited_with(0)) << run.describe();
   EXPECT_EQ(count_of(run.output, past_end_report), 1u) << run.output;
   EXPECT_EQ(run.output.rfind("\r\n"), run.output.size() - 2) << "the report ends the output";
@@ -73,10 +73,10 @@ TEST(Faults, ClosedStandardInputEndsWithInputPastEndOfFile) {
 // the kept digits are too large for a Single, so the answer is refused and asked again.
 TEST(Faults, TenMegabyteLineIsCutAndRefused) {
   constexpr std::size_t line_length = 10u << 20;  // a multiple of 16: no shorter last group
-  ChildSpec spec;
-  spec.input = std::string(line_length, '7') + "\r\n1\r\n2\r\n3\r\n\r\n";
-  spec.deadline = std::chrono::seconds(120);
-  const ChildRun run = run_program(binary, spec);
+  ChildRequest request;
+  request.input = std::string(line_length, '7') + "\r\n1\r\n2\r\n3\r\n\r\n";
+  request.deadline = std::chrono::seconds(120);
+  const ChildRun run = run_program(binary, request);
   ASSERT_TRUE(run.exited_with(0)) << run.describe();
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\a'), static_cast<long>(line_length / 16 - 15));
   EXPECT_NE(run.output.find(std::string(240, '7') + "\r\n\r\nOverflow\r\nRedo from start\r\n"), std::string::npos);
@@ -100,12 +100,12 @@ TEST(Faults, SeededRandomInputAlwaysEndsWithStatusZero) {
   std::mt19937 random(20240607);
   constexpr int runs = 300;
   for (int i = 0; i < runs; ++i) {
-    ChildSpec spec;
-    spec.input = random_input(random);
-    spec.in = i % 3 == 0 ? StdinKind::pipe : StdinKind::file;
-    if (i % 4 == 1) spec.environment.push_back("NO87=");  // the software unit
-    spec.deadline = std::chrono::seconds(20);
-    const ChildRun run = run_program(binary, spec);
+    ChildRequest request;
+    request.input = random_input(random);
+    request.in = i % 3 == 0 ? StdinKind::pipe : StdinKind::file;
+    if (i % 4 == 1) request.environment.push_back("NO87=");  // the software unit
+    request.deadline = std::chrono::seconds(20);
+    const ChildRun run = run_program(binary, request);
     ASSERT_TRUE(run.exited_with(0)) << "run " << i << ": " << run.describe();
     ASSERT_EQ(run.errors, "") << "run " << i;
     // Every run ends in one of its three ways: end of input, the break byte, or the end.
