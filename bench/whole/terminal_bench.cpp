@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,31 +16,35 @@
 #include <string>
 #include <vector>
 
-#include "terminal_session.hpp"
+#include "pty_session.hpp"
 
 namespace {
 
-using degcalc::faults::TerminalSession;
-using namespace std::chrono_literals;
+using degcalc::terminal_test::PtySession;
 using Clock = std::chrono::steady_clock;
 
-const degcalc::faults::TerminalOptions options{25, 80, {"TERM=xterm-256color", "LANG=C.UTF-8"}};
+degcalc::terminal_test::SessionOptions options(const std::string& binary) {
+  degcalc::terminal_test::SessionOptions o;
+  o.program = binary;
+  o.environment = {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"};
+  return o;
+}
 
-[[noreturn]] void give_up(const char* what, const TerminalSession& session) {
-  std::fprintf(stderr, "terminal_bench: %s\n%s", what, session.screen_text().c_str());
+[[noreturn]] void give_up(const char* what, PtySession& session) {
+  std::fprintf(stderr, "terminal_bench: %s\n%s", what, session.terminal().screen_text().c_str());
   std::exit(1);
 }
 
-void wait_for(TerminalSession& session, const char* text) {
-  if (!session.wait_for_text(text, 10s)) give_up(text, session);
-  session.pump_until_quiet(50ms, 2s);
+void wait_for(PtySession& session, const char* text) {
+  if (!session.wait_for_text(text, 10000)) give_up(text, session);
+  session.pump_until_quiet(50, 2000);
 }
 
 // The bytes the program writes in answer to `keys`.
-std::string answer_to(TerminalSession& session, const char* keys) {
-  const std::size_t before = session.output_size();
+std::string answer_to(PtySession& session, const char* keys) {
+  const std::size_t before = session.output().size();
   session.type(keys);
-  session.pump_until_quiet(100ms, 3s);
+  session.pump_until_quiet(100, 3000);
   return session.output().substr(before);
 }
 
@@ -60,16 +66,35 @@ void row(const char* name, double value, const char* unit, const std::string& go
   std::printf("%s\t%.0f\t%s\t%s\n", name, value, unit, goal.c_str());
 }
 
-using Screen = std::vector<TerminalSession::Cell>;
+// One cell as the ncurses painter reads it: its character and colours (-1 the terminal's
+// default, 0 to 255 an indexed colour, 0x1000000 | RGB a direct one).
+struct Cell {
+  char32_t character = U' ';
+  int foreground = -1;
+  int background = -1;
+  bool blink = false;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+int colour_of(bool is_default, int index, std::uint32_t rgb) {
+  if (is_default) return -1;
+  return index >= 0 ? index : static_cast<int>(0x1000000 | rgb);
+}
+
+using Screen = std::vector<Cell>;
 
 // The cells as they look: a blank shows no foreground, so a blank takes the foreground of the
 // cell before it (which also lets ncurses paint a run of them in one colour pair).
-Screen cells_of(const TerminalSession& session) {
+Screen cells_of(const degcalc::terminal_test::VirtualTerminal& terminal) {
   Screen cells;
   int foreground = -1;
-  for (int r = 1; r <= session.rows(); ++r)
-    for (int c = 1; c <= session.columns(); ++c) {
-      TerminalSession::Cell cell = session.cell(r, c);
+  for (int r = 1; r <= terminal.rows(); ++r)
+    for (int c = 1; c <= terminal.columns(); ++c) {
+      const degcalc::terminal_test::CellLook look = terminal.cell(r, c);
+      Cell cell{look.character,
+                colour_of(look.default_foreground, look.foreground_index, look.foreground),
+                colour_of(look.default_background, look.background_index, look.background),
+                look.blink};
       if (cell.character == U' ' && !cell.blink) cell.foreground = foreground;
       foreground = cell.foreground;
       cells.push_back(cell);
@@ -77,11 +102,11 @@ Screen cells_of(const TerminalSession& session) {
   return cells;
 }
 
-std::string write_dump(const TerminalSession& session, const Screen& cells) {
+std::string write_dump(const degcalc::terminal_test::VirtualTerminal& terminal, const Screen& cells,
+                       const degcalc::terminal_test::CursorLook& cursor) {
   const std::string path = "/tmp/degcalc-final-screen-" + std::to_string(getpid());
   std::ofstream dump(path);
-  const auto [cursor_row, cursor_column] = session.cursor();
-  dump << session.rows() << ' ' << session.columns() << ' ' << cursor_row << ' ' << cursor_column << '\n';
+  dump << terminal.rows() << ' ' << terminal.columns() << ' ' << cursor.row << ' ' << cursor.column << '\n';
   for (const auto& cell : cells)
     dump << static_cast<unsigned long>(cell.character) << ' ' << cell.foreground << ' ' << cell.background << ' '
          << (cell.blink ? 1 : 0) << '\n';
@@ -107,19 +132,19 @@ std::map<std::string, long> ncurses_figures(const std::string& painter, const st
 
 // A normal run with the answers typed once each prompt is shown: every byte it writes.
 std::size_t whole_run_bytes(const std::string& binary) {
-  TerminalSession session(binary, options);
+  PtySession session(options(binary));
   for (const char* prompt : {"Degr", "Minutes", "Seconds", "press ENTER"}) {
     wait_for(session, prompt);
     session.type(prompt[0] == 'D' ? "45\r" : prompt[0] == 'M' ? "30\r" : prompt[0] == 'S' ? "0\r" : "\r");
   }
-  if (!session.wait_for_exit(10s)) give_up("the run did not end", session);
-  return session.output_size();
+  if (!session.wait_exit(10000)) give_up("the run did not end", session);
+  return session.output().size();
 }
 
 // The final screen, its repaint after SIGWINCH on a blank terminal, and the echo of one typed
 // character, against ncurses.
 void screen_figures(const std::string& binary, const std::string& painter) {
-  TerminalSession session(binary, options);
+  PtySession session(options(binary));
   wait_for(session, "Degr");
   const std::string first_echo = answer_to(session, "4");
   session.type("5\r");
@@ -128,15 +153,15 @@ void screen_figures(const std::string& binary, const std::string& painter) {
   wait_for(session, "Seconds");
   session.type("0\r");
   wait_for(session, "press ENTER");
-  const Screen final_screen = cells_of(session);
-  const auto cursor = session.cursor();
+  const Screen final_screen = cells_of(session.terminal());
+  const degcalc::terminal_test::CursorLook cursor = session.terminal().cursor();
 
-  session.blank_terminal();
-  const std::size_t before = session.output_size();
-  kill(session.pid(), SIGWINCH);
-  session.pump_until_quiet(150ms, 3s);
-  const std::size_t repaint = session.output_size() - before;
-  const Screen repainted = cells_of(session);
+  session.terminal().reset();
+  const std::size_t before = session.output().size();
+  session.send_signal(SIGWINCH);
+  session.pump_until_quiet(150, 3000);
+  const std::size_t repaint = session.output().size() - before;
+  const Screen repainted = cells_of(session.terminal());
   long differing = 0;
   for (std::size_t i = 0; i < final_screen.size(); ++i) {
     differing += final_screen[i] == repainted[i] ? 0 : 1;
@@ -145,12 +170,13 @@ void screen_figures(const std::string& binary, const std::string& painter) {
                    unsigned(final_screen[i].character), final_screen[i].foreground, final_screen[i].background,
                    unsigned(repainted[i].character), repainted[i].foreground, repainted[i].background);
   }
-  if (session.cursor() != cursor) ++differing;
+  const degcalc::terminal_test::CursorLook now = session.terminal().cursor();
+  if (now.row != cursor.row || now.column != cursor.column) ++differing;
   const std::string final_echo = answer_to(session, "4");
   session.type("\r");
-  if (!session.wait_for_exit(10s)) give_up("the run did not end", session);
+  if (!session.wait_exit(10000)) give_up("the run did not end", session);
 
-  const std::string dump = write_dump(session, final_screen);
+  const std::string dump = write_dump(session.terminal(), final_screen, cursor);
   const auto ncurses = ncurses_figures(painter, dump);
   std::remove(dump.c_str());
 
@@ -170,7 +196,7 @@ void screen_figures(const std::string& binary, const std::string& painter) {
 // Keystroke to echo: a digit, then Backspace, and so on, each timed from the write of the key
 // to the first byte of the program's answer.
 void latency_figures(const std::string& binary, int keys) {
-  TerminalSession session(binary, options);
+  PtySession session(options(binary));
   wait_for(session, "Degr");
   std::vector<double> us;
   for (int k = 0; k < keys; ++k) {

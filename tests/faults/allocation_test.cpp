@@ -17,12 +17,10 @@
 #include "platform/console.hpp"
 #include "screen/print.hpp"
 #include "screen/text_screen.hpp"
-#include "terminal_session.hpp"
+#include "pty_session.hpp"
 
 namespace degcalc::faults {
 namespace {
-
-using namespace std::chrono_literals;
 
 // A console that keeps nothing, so that whatever allocates is the code under test.
 class QuietConsole final : public platform::Console {
@@ -148,18 +146,23 @@ TEST(Allocations, NormalRedirectedRunAllocatesNothingAfterStartUp) {
 
 TEST(Allocations, NormalTerminalRunAllocatesNothingAfterStartUp) {
   const std::string path = report_path("terminal");
-  TerminalSession session(DEGCALC_COUNTED_BINARY,
-                          {25, 80, {"TERM=xterm-256color", "DEGCALC_ALLOCATION_REPORT=" + path}});
+  terminal_test::SessionOptions options;
+  options.program = DEGCALC_COUNTED_BINARY;
+  options.environment = {"PATH=/usr/bin:/bin", "TERM=xterm-256color",
+                         "DEGCALC_ALLOCATION_REPORT=" + path};
+  terminal_test::PtySession session(options);
   // Each answer once its prompt shows, so that none is typed before raw mode is on.
   const std::pair<const char*, const char*> steps[] = {
       {"Degr", "45\r"}, {"Minutes", "30\r"}, {"Seconds", "0\r"}, {"press ENTER", "\r"}};
   for (const auto& [prompt, answer] : steps) {
-    ASSERT_TRUE(session.wait_for_text(prompt, 10s)) << session.screen_text();
+    ASSERT_TRUE(session.wait_for_text(prompt, 10000)) << session.terminal().screen_text();
     session.type(answer);
   }
-  const std::optional<int> status = session.wait_for_exit(10s);
-  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << session.screen_text();
-  ASSERT_NE(session.screen_text().find(" 45.5"), std::string::npos) << session.screen_text();
+  const std::optional<int> status = session.wait_exit(10000);
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+      << session.terminal().screen_text();
+  ASSERT_NE(session.terminal().screen_text().find(" 45.5"), std::string::npos)
+      << session.terminal().screen_text();
   expect_no_allocation(read_report(path));
 }
 

@@ -9,15 +9,22 @@
 #include <random>
 #include <string>
 
-#include "terminal_session.hpp"
+#include "pty_session.hpp"
 
 namespace degcalc::faults {
 namespace {
 
-using namespace std::chrono_literals;
+using terminal_test::PtySession;
+using terminal_test::SessionOptions;
 
-const std::string binary = DEGCALC_BINARY;
 constexpr const char* degrees_prompt = "Degr";  // the rest of the prompt is not ASCII
+
+SessionOptions session_options() {
+  SessionOptions options;
+  options.program = DEGCALC_BINARY;
+  options.environment = {"PATH=/usr/bin:/bin", "TERM=xterm-256color"};
+  return options;
+}
 
 std::string describe(int status) {
   if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
@@ -28,12 +35,12 @@ std::string describe(int status) {
 // The master side closes while the program waits for the degrees: it must end, quietly,
 // either through the hang-up signal's usual effect or with status 0.
 TEST(TerminalFaults, HangUpEndsTheRun) {
-  TerminalSession session(binary, {});
-  ASSERT_TRUE(session.wait_for_text(degrees_prompt, 10s)) << session.screen_text();
+  PtySession session(session_options());
+  ASSERT_TRUE(session.wait_for_text(degrees_prompt, 10000)) << session.terminal().screen_text();
   session.type("12");
-  session.pump_until_quiet(50ms, 1s);
+  session.pump_until_quiet(50, 1000);
   session.hang_up();
-  const std::optional<int> status = session.wait_for_exit(10s);
+  const std::optional<int> status = session.wait_exit(10000);
   ASSERT_TRUE(status) << "still running 10 s after the hang-up";
   const bool quiet_end = (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) ||
                          (WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
@@ -42,9 +49,9 @@ TEST(TerminalFaults, HangUpEndsTheRun) {
 
 // A hang-up while the program is still starting (before it has asked anything).
 TEST(TerminalFaults, HangUpAtStartEndsTheRun) {
-  TerminalSession session(binary, {});
+  PtySession session(session_options());
   session.hang_up();
-  const std::optional<int> status = session.wait_for_exit(10s);
+  const std::optional<int> status = session.wait_exit(10000);
   ASSERT_TRUE(status) << "still running 10 s after the hang-up";
   EXPECT_FALSE(WIFSIGNALED(*status) && WTERMSIG(*status) != SIGHUP) << describe(*status);
 }
@@ -53,24 +60,24 @@ TEST(TerminalFaults, HangUpAtStartEndsTheRun) {
 // first input ends the run with "Input past end of file" and no closing prompt. (A terminal
 // opened later must not take descriptor 0 and pass for standard input.)
 TEST(TerminalFaults, ClosedStandardInputOnATerminalEndsWithInputPastEndOfFile) {
-  TerminalOptions options;
+  SessionOptions options = session_options();
   options.stdin_closed = true;
-  TerminalSession session(binary, options);
-  const std::optional<int> status = session.wait_for_exit(10s);
-  ASSERT_TRUE(status) << "still running after 10 s:\n" << session.screen_text();
+  PtySession session(options);
+  const std::optional<int> status = session.wait_exit(10000);
+  ASSERT_TRUE(status) << "still running after 10 s:\n" << session.terminal().screen_text();
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
-  EXPECT_NE(session.screen_text().find("Input past end of file in module DEGCALC1"), std::string::npos)
-      << session.screen_text();
-  EXPECT_EQ(session.screen_text().find("Hit any key"), std::string::npos) << session.screen_text();
+  EXPECT_NE(session.terminal().screen_text().find("Input past end of file in module DEGCALC1"), std::string::npos)
+      << session.terminal().screen_text();
+  EXPECT_EQ(session.terminal().screen_text().find("Hit any key"), std::string::npos) << session.terminal().screen_text();
 }
 
 TEST(TerminalFaults, ClosedStandardInputWithOutputRedirectedEndsAtOnce) {
-  TerminalOptions options;
+  SessionOptions options = session_options();
   options.stdin_closed = true;
   options.stdout_null = true;
-  TerminalSession session(binary, options);
-  const std::optional<int> status = session.wait_for_exit(10s);
-  ASSERT_TRUE(status) << "still running after 10 s:\n" << session.screen_text();
+  PtySession session(options);
+  const std::optional<int> status = session.wait_exit(10000);
+  ASSERT_TRUE(status) << "still running after 10 s:\n" << session.terminal().screen_text();
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
 }
 
@@ -98,13 +105,13 @@ TEST(TerminalFaults, EndingSignalsLeaveTheTerminalAsFound) {
   for (int run = 0; run < runs; ++run) {
     const int signal_number = ending_signals[which(random)];
     const int delay_ms = run % 4 == 0 ? early(random) : later(random);
-    TerminalSession session(binary, {});
-    session.pump(std::chrono::milliseconds(delay_ms / 2));
+    PtySession session(session_options());
+    session.pump(delay_ms / 2);
     const std::string keys = random_keys(random);
     session.type(keys);
-    session.pump(std::chrono::milliseconds(delay_ms - delay_ms / 2));
-    ::kill(session.pid(), signal_number);
-    const std::optional<int> status = session.wait_for_exit(10s);
+    session.pump(delay_ms - delay_ms / 2);
+    session.send_signal(signal_number);
+    const std::optional<int> status = session.wait_exit(10000);
     ASSERT_TRUE(status) << "run " << run << ": still running 10 s after " << strsignal(signal_number);
     // A Ctrl-C typed before raw mode is on reaches the program as SIGINT from the terminal.
     const bool typed_interrupt = keys.find('\x03') != std::string::npos && WIFSIGNALED(*status) &&
@@ -115,10 +122,10 @@ TEST(TerminalFaults, EndingSignalsLeaveTheTerminalAsFound) {
         << "run " << run << " (" << strsignal(signal_number) << " after " << delay_ms << " ms): " << describe(*status);
     termios now{};
     ASSERT_EQ(::tcgetattr(session.slave(), &now), 0);
-    EXPECT_TRUE(same_modes(now, session.starting_modes()))
+    EXPECT_TRUE(terminal_test::same_modes(now, session.modes_at_start()))
         << "run " << run << " (" << strsignal(signal_number) << " after " << delay_ms << " ms)\n  before: "
-        << describe_modes(session.starting_modes()) << "\n  after:  " << describe_modes(now);
-    EXPECT_EQ(::fcntl(session.slave(), F_GETFL), session.starting_flags()) << "run " << run << ": blocking mode";
+        << terminal_test::describe_modes(session.modes_at_start()) << "\n  after:  " << terminal_test::describe_modes(now);
+    EXPECT_EQ(::fcntl(session.slave(), F_GETFL), session.flags_at_start()) << "run " << run << ": blocking mode";
   }
 }
 

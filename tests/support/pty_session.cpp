@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -35,12 +36,17 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
+// The terminal and the output are first moved above the standard descriptors, which the test
+// itself may have had closed, so that they cannot be overwritten before they are copied.
 [[noreturn]] void exec_program(const SessionOptions& options, int slave, int out) {
-  const rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);  // fatal signals in the tests leave no core files
-  ::dup2(slave, 0);
-  ::dup2(out, 1);
-  ::dup2(slave, 2);
+  const int terminal = ::fcntl(slave, F_DUPFD, 10);
+  const int output = out == slave ? terminal : ::fcntl(out, F_DUPFD, 10);
+  if (options.stdin_closed)
+    ::close(0);
+  else
+    ::dup2(terminal, 0);
+  ::dup2(output, 1);
+  ::dup2(terminal, 2);
   for (int fd = 3; fd < 256; ++fd) ::close(fd);
   for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
   sigset_t none;
@@ -57,10 +63,19 @@ void write_all(int fd, std::string_view bytes) {
   ::_exit(127);
 }
 
+volatile pid_t hang_up_goes_to = -1;
+
+// A hang-up reaches the session leader only; like a shell, it passes it on to its job.
+void pass_on_hang_up(int) {
+  if (hang_up_goes_to > 0) ::kill(hang_up_goes_to, SIGHUP);
+}
+
 // The session leader plays the shell: it makes the program the terminal's foreground job
 // (so that job control works as it does for a user), reports its pid, waits for it, and
 // ends the way it ended.
 [[noreturn]] void run_shell(const SessionOptions& options, int slave, int out, int report) {
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);  // fatal signals in the tests leave no core files
   ::setsid();
   ::ioctl(slave, TIOCSCTTY, 0);
   ::signal(SIGTTOU, SIG_IGN);
@@ -77,6 +92,10 @@ void write_all(int fd, std::string_view bytes) {
   }
   ::setpgid(program, program);
   ::tcsetpgrp(slave, program);
+  hang_up_goes_to = program;
+  struct sigaction hang_up {};
+  hang_up.sa_handler = pass_on_hang_up;
+  ::sigaction(SIGHUP, &hang_up, nullptr);
   ::close(go[0]);
   ::close(go[1]);  // the program may go on
   [[maybe_unused]] ssize_t n = ::write(report, &program, sizeof program);
@@ -110,6 +129,7 @@ PtySession::PtySession(SessionOptions options)
     throw std::runtime_error("openpty failed");
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::tcgetattr(slave_, &start_modes_);
+  start_flags_ = ::fcntl(slave_, F_GETFL);
   terminal_.feed(options_.shell_output);
   int out = slave_;
   if (options_.stdout_to_file) {
@@ -117,6 +137,9 @@ PtySession::PtySession(SessionOptions options)
     out = ::mkstemp(path);
     if (out < 0) throw std::runtime_error("mkstemp failed");
     stdout_path_ = path;
+  } else if (options_.stdout_null) {
+    out = ::open("/dev/null", O_WRONLY);
+    if (out < 0) throw std::runtime_error("cannot open /dev/null");
   }
   int report[2];
   if (::pipe(report) != 0) throw std::runtime_error("pipe failed");
@@ -124,6 +147,7 @@ PtySession::PtySession(SessionOptions options)
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     ::close(report[0]);
+    ::close(master_);  // the shell does not exec: only the test may hold the master side
     run_shell(options_, slave_, out, report[1]);
   }
   ::close(report[1]);
@@ -146,26 +170,34 @@ PtySession::~PtySession() {
 
 void PtySession::type(std::string_view keys) { write_all(master_, keys); }
 
-void PtySession::read_available(int timeout_milliseconds) {
+// After a hang-up the master is gone and the poll only waits.
+bool PtySession::read_some(int timeout_milliseconds) {
   pollfd fd{master_, POLLIN, 0};
-  if (::poll(&fd, 1, timeout_milliseconds) <= 0 || !(fd.revents & POLLIN)) return;
+  if (::poll(&fd, 1, timeout_milliseconds) <= 0 || !(fd.revents & POLLIN)) return false;
   char buffer[4096];
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
-  if (n <= 0) return;
+  if (n <= 0) return false;
   output_.append(buffer, std::size_t(n));
   terminal_.feed(std::string_view(buffer, std::size_t(n)));
   const std::string replies = terminal_.take_replies();
-  if (replies.empty()) return;
+  if (replies.empty()) return true;
   if (!options_.keys_before_cursor_report.empty()) {
     write_all(master_, options_.keys_before_cursor_report);
     options_.keys_before_cursor_report.clear();
   }
   write_all(master_, replies);
+  return true;
 }
 
 void PtySession::pump(int milliseconds) {
   const long long deadline = now_ms() + milliseconds;
-  for (long long left; (left = deadline - now_ms()) > 0;) read_available(int(left));
+  for (long long left; (left = deadline - now_ms()) > 0;) read_some(int(left));
+}
+
+void PtySession::pump_until_quiet(int quiet_milliseconds, int at_most_milliseconds) {
+  const long long deadline = now_ms() + at_most_milliseconds;
+  for (long long left; (left = deadline - now_ms()) > 0;)
+    if (!read_some(int(std::min<long long>(left, quiet_milliseconds)))) return;
 }
 
 bool PtySession::wait_until(const std::function<bool()>& done, int timeout_milliseconds) {
@@ -173,7 +205,7 @@ bool PtySession::wait_until(const std::function<bool()>& done, int timeout_milli
   while (!done()) {
     const long long left = deadline - now_ms();
     if (left <= 0) return false;
-    read_available(int(std::min<long long>(left, 20)));
+    read_some(int(std::min<long long>(left, 20)));
   }
   return true;
 }
@@ -181,6 +213,12 @@ bool PtySession::wait_until(const std::function<bool()>& done, int timeout_milli
 bool PtySession::wait_for_text(int row, std::string_view text, int timeout_milliseconds) {
   return wait_until(
       [&] { return terminal_.row_text(row).find(text) != std::string::npos; },
+      timeout_milliseconds);
+}
+
+bool PtySession::wait_for_text(std::string_view text, int timeout_milliseconds) {
+  return wait_until(
+      [&] { return terminal_.screen_text().find(text) != std::string::npos; },
       timeout_milliseconds);
 }
 
@@ -192,11 +230,9 @@ std::optional<int> PtySession::wait_exit(int timeout_milliseconds) {
       break;
     }
     if (now_ms() > deadline) return std::nullopt;
-    read_available(10);
+    read_some(10);
   }
-  for (std::size_t before = ~std::size_t(0); before != output_.size();) {
-    before = output_.size();
-    read_available(30);
+  while (read_some(30)) {
   }
   return status_;
 }
@@ -220,6 +256,13 @@ void PtySession::resize(int rows, int columns) {
   ::ioctl(master_, TIOCSWINSZ, &ws);
 }
 
+void PtySession::hang_up() {
+  for (int* side : {&slave_, &master_}) {
+    if (*side >= 0) ::close(*side);
+    *side = -1;
+  }
+}
+
 termios PtySession::modes_now() const {
   termios t{};
   ::tcgetattr(slave_, &t);
@@ -235,7 +278,15 @@ std::string PtySession::stdout_file() const {
 
 bool same_modes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
+
+std::string describe_modes(const termios& t) {
+  char text[128];
+  std::snprintf(text, sizeof text, "iflag %#x oflag %#x cflag %#x lflag %#x VMIN %d VTIME %d",
+                t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, t.c_cc[VMIN], t.c_cc[VTIME]);
+  return text;
 }
 
 }  // namespace degcalc::terminal_test

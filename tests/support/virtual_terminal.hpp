@@ -13,8 +13,10 @@ namespace degcalc::terminal_test {
 
 struct CellLook {
   std::string text;        // UTF-8 of the cell's character, " " for an empty cell
+  char32_t character = U' ';
   std::uint32_t foreground = 0;  // 0xRRGGBB after the palette
   std::uint32_t background = 0;
+  bool default_foreground = false;
   bool default_background = false;
   int foreground_index = -1;  // the palette index where the colour was given as one
   int background_index = -1;
@@ -39,6 +41,7 @@ class VirtualTerminal {
   void feed(std::string_view bytes);  // as if the program wrote them
   std::string take_replies();         // what the terminal answers (cursor reports)
   void resize(int rows, int columns);
+  void reset();  // the terminal forgets its cells and modes, as after a hard reset
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }

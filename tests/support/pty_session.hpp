@@ -1,6 +1,8 @@
 // The real program in a pseudo-terminal whose other side is a VirtualTerminal: keys typed as a
-// terminal sends them, output fed to libvterm, cursor reports answered, resizes and signals.
-// Every wait has a deadline, and the program is killed if a test leaves it running.
+// terminal sends them, output fed to libvterm, cursor reports answered, resizes, signals and
+// hang-ups. The test keeps a descriptor of the slave side, so it can read the terminal's modes
+// after the program has gone. Every wait has a deadline, and the program is killed if a test
+// leaves it running.
 #pragma once
 #include <sys/types.h>
 #include <termios.h>
@@ -22,6 +24,8 @@ struct SessionOptions {
   std::vector<std::string> environment = {"TERM=xterm-256color", "COLORTERM=truecolor",
                                           "LANG=C.UTF-8"};
   bool stdout_to_file = false;  // standard output redirected to a file, the display on /dev/tty
+  bool stdout_null = false;     // standard output to /dev/null, the display on /dev/tty
+  bool stdin_closed = false;    // descriptor 0 not open in the program
   std::string shell_output;     // what the terminal shows before the program starts
   std::string keys_before_cursor_report;  // typed just before the terminal answers CSI 6n
 };
@@ -35,23 +39,29 @@ class PtySession {
 
   VirtualTerminal& terminal() { return terminal_; }
   void type(std::string_view keys);
+  // Reads once, waiting up to this long for bytes; false when none came.
+  bool read_some(int timeout_milliseconds);
   void pump(int milliseconds);  // reads the program's output for this long
+  // Reads until the program has been quiet for `quiet_milliseconds`, at most for `at_most`.
+  void pump_until_quiet(int quiet_milliseconds, int at_most_milliseconds);
   bool wait_until(const std::function<bool()>& done, int timeout_milliseconds = 5000);
   bool wait_for_text(int row, std::string_view text, int timeout_milliseconds = 5000);
+  bool wait_for_text(std::string_view text, int timeout_milliseconds = 5000);  // on any row
   // Waits for the program to end and reads the rest of its output; the wait status.
   std::optional<int> wait_exit(int timeout_milliseconds = 5000);
   void send_signal(int signal_number);
   bool program_stopped() const;  // as a shell sees it stop before it may continue it
   void resize(int rows, int columns);  // the terminal and the pseudo-terminal's size
+  void hang_up();  // the terminal goes away: both sides closed, the shell passes SIGHUP on
 
   termios modes_at_start() const { return start_modes_; }
   termios modes_now() const;
+  int flags_at_start() const { return start_flags_; }  // the slave side's file status flags
+  int slave() const { return slave_; }
   const std::string& output() const { return output_; }  // every byte the program wrote
   std::string stdout_file() const;
 
  private:
-  void read_available(int timeout_milliseconds);
-
   VirtualTerminal terminal_;
   SessionOptions options_;
   int master_ = -1;
@@ -61,11 +71,13 @@ class PtySession {
   bool exited_ = false;
   int status_ = 0;
   termios start_modes_{};
+  int start_flags_ = 0;
   std::string output_;
   std::string stdout_path_;
 };
 
-// The termios flags that raw mode changes, for comparing the modes before and after a run.
+// True when two sets of terminal modes are the same in every field a program may change.
 bool same_modes(const termios& a, const termios& b);
+std::string describe_modes(const termios& t);  // for failure messages
 
 }  // namespace degcalc::terminal_test

@@ -100,11 +100,15 @@ void VirtualTerminal::resize(int rows, int columns) {
   vterm_set_size(vt_, rows, columns);
 }
 
+void VirtualTerminal::reset() { vterm_screen_reset(screen_, 1); }
+
 CellLook VirtualTerminal::cell(int row, int column) const {
   VTermScreenCell c{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
   CellLook look;
-  look.text = c.chars[0] == 0 ? std::string(" ") : utf8(c.chars[0]);
+  look.character = c.chars[0] == 0 ? U' ' : char32_t(c.chars[0]);
+  look.text = utf8(look.character);
+  look.default_foreground = VTERM_COLOR_IS_DEFAULT_FG(&c.fg);
   look.default_background = VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
   if (VTERM_COLOR_IS_INDEXED(&c.fg)) look.foreground_index = c.fg.indexed.idx;
   if (VTERM_COLOR_IS_INDEXED(&c.bg)) look.background_index = c.bg.indexed.idx;
