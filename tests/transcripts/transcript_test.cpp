@@ -78,7 +78,10 @@ std::vector<Case> load_cases() {
       if (line.rfind("define: ", 0) == 0) {
         target = &blocks[value(8)];
       } else if (line.rfind("case: ", 0) == 0) {
-        cases.push_back({path.filename().string(), value(6)});
+        Case c;
+        c.file = path.filename().string();
+        c.title = value(6);
+        cases.push_back(std::move(c));
         target = nullptr;
       } else if (line.rfind("| ", 0) == 0 || line == "|") {
         if (target) *target += unescape(line.size() > 2 ? value(2) : "");
