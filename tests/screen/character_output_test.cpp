@@ -41,10 +41,11 @@ std::string case_name(const ::testing::TestParamInfo<OutputCase>& info) { return
 
 class ScreenBytes : public ::testing::TestWithParam<OutputCase> {};
 
-TEST_P(ScreenBytes, LeaveTheExpectedCellsAndCursor) {
-  const OutputCase& c = GetParam();
+// Writes the case's bytes by character output, with the edit-code state as given.
+void expect_output(const OutputCase& c, bool edit_codes) {
   ScreenOnConsole s(ScreenSetup{c.columns, c.rows});
   s.start_at(c.row, c.column);
+  if (edit_codes) s.screen.set_edit_codes(true);
   s.put(c.bytes);
   EXPECT_EQ(s.state.row, c.end_row);
   EXPECT_EQ(s.state.column, c.end_column);
@@ -55,6 +56,8 @@ TEST_P(ScreenBytes, LeaveTheExpectedCellsAndCursor) {
   EXPECT_EQ(s.console.bells, c.bells);
   EXPECT_TRUE(console_mirrors_screen(s.console, s.state));
 }
+
+TEST_P(ScreenBytes, LeaveTheExpectedCellsAndCursor) { expect_output(GetParam(), false); }
 
 const std::vector<OutputCase> glyph_and_wrap_cases = {
     {"glyphs advance the column", 1, 1, "AB", 1, 3, {{1, 1, "AB "}}},
@@ -118,21 +121,7 @@ INSTANTIATE_TEST_SUITE_P(CursorBytes, ScreenBytes, ::testing::ValuesIn(cursor_by
 
 class EditCodeBytes : public ::testing::TestWithParam<OutputCase> {};
 
-TEST_P(EditCodeBytes, LeaveTheExpectedCellsAndCursor) {
-  const OutputCase& c = GetParam();
-  ScreenOnConsole s(ScreenSetup{c.columns, c.rows});
-  s.start_at(c.row, c.column);
-  s.screen.set_edit_codes(true);
-  s.put(c.bytes);
-  EXPECT_EQ(s.state.row, c.end_row);
-  EXPECT_EQ(s.state.column, c.end_column);
-  for (const CellsAt& e : c.expected)
-    EXPECT_EQ(cells(s.state, e.row, e.column, static_cast<int>(e.text.size())), e.text)
-        << "row " << e.row << ", column " << e.column;
-  EXPECT_EQ(s.state.scroll_count, c.scrolls);
-  EXPECT_EQ(s.console.bells, c.bells);
-  EXPECT_TRUE(console_mirrors_screen(s.console, s.state));
-}
+TEST_P(EditCodeBytes, LeaveTheExpectedCellsAndCursor) { expect_output(GetParam(), true); }
 
 const std::vector<OutputCase> edit_code_cases = {
     {"control bytes are glyphs", 1, 1, "\x07\x08\x09\x0A\x0B\x0C\x1C\x1D\x1E\x1F", 1, 11,

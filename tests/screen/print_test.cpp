@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "numbers/number_text.hpp"
-#include "numbers/soft_unit.hpp"
+#include "numbers/arithmetic.hpp"
 #include "screen_fixture.hpp"
 
 namespace degcalc::screen {
@@ -21,10 +20,7 @@ using test_support::row_text;
 using test_support::ScreenOnConsole;
 using test_support::ScreenSetup;
 
-const numbers::Arithmetic& arithmetic() {
-  static const numbers::Arithmetic software{"software", nullptr, numbers::number_text<numbers::SoftUnit>, nullptr};
-  return software;
-}
+const numbers::Arithmetic& arithmetic() { return numbers::software_arithmetic(); }
 
 ScreenSetup redirected() {
   ScreenSetup setup;
