@@ -40,6 +40,7 @@ struct Arithmetic {
 };
 
 bool hardware_unit_present();
+bool hardware_unit_ready();  // its settings take: preparing the environment succeeds
 const Arithmetic& hardware_arithmetic();  // only when hardware_unit_present()
 const Arithmetic& software_arithmetic();
 

@@ -17,6 +17,7 @@ inline constexpr std::uint16_t procedure_base = 0x0B2F;
 
 inline constexpr std::uint16_t ending_break = 0x800D;
 inline constexpr std::uint16_t first_fatal_start_up_error = 0x9800;
+inline constexpr int system_error_status = 255;
 
 struct RunState {
   std::uint16_t ending_code = 0;

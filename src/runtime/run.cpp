@@ -76,18 +76,34 @@ int end_of_run(Program& p) {
   return 0;
 }
 
-// The NO87 text goes to standard output as the run's first output, outside the screen.
-void prepare_floating_point(Program& p) {
+void write_stdout(Program& p, std::string_view bytes) {
+  if (bytes.empty()) return;
+  p.console.write_stdout(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Chooses the unit; the NO87 text goes to standard output as the run's first output, outside
+// the screen. False when the chosen unit cannot be prepared.
+bool prepare_floating_point(Program& p) {
   const std::optional<std::string> no87 = p.console.environment("NO87");
   const numbers::UnitChoice choice = numbers::choose_unit(no87, numbers::hardware_unit_present());
-  if (!choice.no87_text.empty())
-    p.console.write_stdout(reinterpret_cast<const std::uint8_t*>(choice.no87_text.data()),
-                           choice.no87_text.size());
-  p.arithmetic = choice.software ? &numbers::software_arithmetic() : &numbers::hardware_arithmetic();
+  write_stdout(p, choice.no87_text);
+  if (choice.software) {
+    p.arithmetic = &numbers::software_arithmetic();
+    return true;
+  }
+  p.arithmetic = &numbers::hardware_arithmetic();
+  return numbers::hardware_unit_ready();
+}
+
+// The system error message, written before anything of the run has been taken over.
+int system_error_exit(Program& p, std::uint16_t message_code) {
+  write_stdout(p, *look_up_message(message_run_time_error));
+  write_stdout(p, *look_up_message(message_code));
+  p.console.flush();
+  return system_error_status;
 }
 
 void start_up(Program& p) {
-  prepare_floating_point(p);
   p.screen.set_up();
   p.run.stdout_redirected = !p.screen_state.stdout_console;
   p.run.stdin_redirected = !p.screen_state.stdin_console;
@@ -107,6 +123,7 @@ void end_operation() { throw EndOperation{}; }
 
 int run(platform::Console& console, Procedure procedure) {
   Program p(console);
+  if (!prepare_floating_point(p)) return system_error_exit(p, message_floating_point_not_loaded);
   try {
     start_up(p);
     procedure(p);
