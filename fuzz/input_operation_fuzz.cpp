@@ -21,7 +21,7 @@
 #include "input/input_operation.hpp"
 #include "numbers/arithmetic.hpp"
 #include "platform/memory_console.hpp"
-#include "runtime/errors.hpp"
+#include "errors/run_error.hpp"
 #include "screen/text_screen.hpp"
 
 namespace {
@@ -111,10 +111,10 @@ Ending run_inputs(degcalc::screen::TextScreen& screen, MemoryConsole& console, c
     }
     for (std::string_view prompt : prompts) degcalc::input::input_single(screen, console, arithmetic, prompt);
     return Ending::four_answers;
-  } catch (const degcalc::runtime::RunError& error) {
-    check(error.code == degcalc::runtime::error_input_past_end, "run-time error other than 62 escaped");
+  } catch (const degcalc::errors::RunError& error) {
+    check(error.code == degcalc::errors::error_input_past_end, "run-time error other than 62 escaped");
     return Ending::input_past_end;
-  } catch (const degcalc::runtime::BreakStop&) {
+  } catch (const degcalc::errors::BreakStop&) {
     return Ending::break_key;
   } catch (const degcalc::platform::NoKeyWaiting&) {
     check(s.keys, "a key was taken while standard input is redirected");

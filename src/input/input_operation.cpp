@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "input/line_editor.hpp"
-#include "runtime/errors.hpp"
-#include "runtime/message_table.hpp"
+#include "errors/run_error.hpp"
+#include "errors/message_table.hpp"
 
 namespace degcalc::input {
 namespace {
@@ -27,7 +27,7 @@ Conversion read_field_trapped(const numbers::Arithmetic& arithmetic, const Line&
   numbers::FieldResult field;
   try {
     field = arithmetic.read_field(line.data(), position);
-  } catch (const runtime::RunError& error) {
+  } catch (const errors::RunError& error) {
     return {{}, error.code};
   }
   return {field, static_cast<std::uint16_t>(field.error)};
@@ -67,7 +67,7 @@ bool InputOperation::convert(const Line& line, std::span<const TargetType> targe
     const Conversion c = read_field_trapped(arithmetic_, line, position);
     if (c.trapped_error != 0) {
       screen_.line_end();
-      screen_.put_text(runtime::message_for_error(c.trapped_error));
+      screen_.put_text(errors::message_for_error(c.trapped_error));
       refuse();
       return false;
     }
@@ -89,7 +89,7 @@ bool InputOperation::convert(const Line& line, std::span<const TargetType> targe
 void InputOperation::refuse() {
   value_count_ = 0;
   screen_.line_end();
-  screen_.put_text(*runtime::look_up_message(runtime::message_redo_from_start));
+  screen_.put_text(*errors::look_up_message(errors::message_redo_from_start));
   screen_.line_end();
 }
 

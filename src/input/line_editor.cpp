@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "runtime/errors.hpp"
+#include "errors/run_error.hpp"
 
 namespace degcalc::input {
 namespace {
@@ -82,10 +82,10 @@ EditCode LineEditor::next_byte_code() {
   if (view_.shown()) screen_.hide_cursor();
   switch (input.status) {
     case platform::StdinByte::byte: return byte_code(input.value);
-    case platform::StdinByte::end: leave_unfinished(runtime::error_input_past_end);
-    case platform::StdinByte::failure: leave_unfinished(runtime::error_device_io);
+    case platform::StdinByte::end: leave_unfinished(errors::error_input_past_end);
+    case platform::StdinByte::failure: leave_unfinished(errors::error_device_io);
   }
-  leave_unfinished(runtime::error_device_io);
+  leave_unfinished(errors::error_device_io);
 }
 
 void LineEditor::carry_out(EditCode code) {
@@ -126,7 +126,7 @@ void LineEditor::leave_unfinished(std::uint16_t error) {
   view_.go_to_end(line_);
   screen_.set_echo(false);
   screen_.set_edit_codes(false);
-  runtime::raise_error(error);
+  errors::raise_error(error);
 }
 
 // Pending characters ---------------------------------------------------------------------
@@ -193,7 +193,7 @@ void LineEditor::break_key() {
   end();
   screen_.set_echo(false);
   screen_.set_edit_codes(false);
-  runtime::break_stop();
+  errors::break_stop();
 }
 
 void LineEditor::erase_to_end() {

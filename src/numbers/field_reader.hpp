@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "errors/error_codes.hpp"
 #include "numbers/arithmetic.hpp"
 #include "numbers/conversion_unit.hpp"
 #include "numbers/extended.hpp"
@@ -39,8 +40,8 @@ inline constexpr int field_scale_highest = 314;
 inline constexpr int field_mantissa_digits = 18;
 inline constexpr int field_exponent_saturation = 32767;
 
-inline constexpr unsigned error_overflow = 6;
-inline constexpr unsigned error_type_mismatch = 13;
+using errors::error_overflow;
+using errors::error_type_mismatch;
 
 namespace field_reading {
 

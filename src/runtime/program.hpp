@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "numbers/arithmetic.hpp"
-#include "runtime/errors.hpp"
+#include "errors/run_error.hpp"
 #include "platform/console.hpp"
 #include "screen/text_screen.hpp"
 
@@ -15,8 +15,6 @@ namespace degcalc::runtime {
 inline constexpr char module_name[] = "DEGCALC1";
 inline constexpr std::uint16_t procedure_base = 0x0B2F;
 
-inline constexpr std::uint16_t ending_break = 0x800D;
-inline constexpr std::uint16_t first_fatal_start_up_error = 0x9800;
 inline constexpr int system_error_status = 255;
 
 struct RunState {
@@ -49,7 +47,7 @@ int run(platform::Console& console, Procedure procedure);
 
 // Raises the error that a floating-point status stands for, if any (0 is none).
 inline void raise_if(unsigned error) {
-  if (error != 0) throw RunError{static_cast<std::uint16_t>(error)};
+  if (error != 0) errors::raise_error(static_cast<std::uint16_t>(error));
 }
 
 }  // namespace degcalc::runtime

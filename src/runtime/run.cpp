@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "numbers/unit_choice.hpp"
-#include "runtime/errors.hpp"
-#include "runtime/message_table.hpp"
+#include "errors/run_error.hpp"
+#include "errors/message_table.hpp"
 #include "runtime/program.hpp"
 
 namespace degcalc::runtime {
+using namespace errors;
 namespace {
 
 struct EndOperation {};
@@ -44,7 +45,7 @@ void write_error_report(screen::TextScreen& screen, std::uint16_t code, std::uin
   report.add("\r\n");
   report.add(message_for_error(code));
   if (code < first_fatal_start_up_error) {
-    if (code < 0x9400) report.add(*look_up_message(message_in));
+    if (code < first_line_number_error) report.add(*look_up_message(message_in));
     report.add(*look_up_message(message_module));
     report.add(module_name);
     report.add(*look_up_message(message_at_address));
@@ -139,7 +140,7 @@ int run(platform::Console& console, Procedure procedure) {
   } catch (const RunError& error) {
     return report_and_end(p, error.code);
   } catch (const std::bad_alloc&) {
-    return report_and_end(p, 7);  // "Out of memory"
+    return report_and_end(p, error_out_of_memory);
   }
 }
 

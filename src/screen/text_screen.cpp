@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "runtime/errors.hpp"
+#include "errors/run_error.hpp"
 
 namespace degcalc::screen {
 namespace {
@@ -124,8 +124,8 @@ void TextScreen::colour(int foreground) { colour(foreground, s_.background); }
 // Both numbers are checked before either changes, so an error leaves the colours as they were.
 void TextScreen::colour(int foreground, int background) {
   activate();
-  if (foreground < 0 || foreground > 31) runtime::raise_error(runtime::error_illegal_function_call);
-  if (background < 0 || background > 15) runtime::raise_error(runtime::error_illegal_function_call);
+  if (foreground < 0 || foreground > 31) errors::raise_error(errors::error_illegal_function_call);
+  if (background < 0 || background > 15) errors::raise_error(errors::error_illegal_function_call);
   s_.foreground = foreground;
   s_.background = background;
   s_.attribute = attribute_of(foreground, background);

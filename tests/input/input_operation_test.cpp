@@ -12,7 +12,7 @@
 #include "editor_rig.hpp"
 #include "numbers/field_reader.hpp"
 #include "numbers/soft_unit.hpp"
-#include "runtime/errors.hpp"
+#include "errors/run_error.hpp"
 
 namespace degcalc::input::test {
 namespace {
@@ -148,8 +148,8 @@ TEST(InputOperation, EndOfInputIsNotARefusal) {
   try {
     input_single(rig.screen, rig.console, field_reading, degrees_prompt);
     ADD_FAILURE() << "no error";
-  } catch (const runtime::RunError& error) {
-    EXPECT_EQ(error.code, runtime::error_input_past_end);
+  } catch (const errors::RunError& error) {
+    EXPECT_EQ(error.code, errors::error_input_past_end);
   }
   EXPECT_EQ(rig.console.stdout_bytes, degrees_prompt);
 }
@@ -158,7 +158,7 @@ TEST(InputOperation, BreakIsNotARefusal) {
   Rig rig;
   rig.press({"5", keys::ctrl_c});
   EXPECT_THROW(input_single(rig.screen, rig.console, field_reading, degrees_prompt),
-               runtime::BreakStop);
+               errors::BreakStop);
 }
 
 constexpr TargetType two_singles[] = {TargetType::single, TargetType::single};

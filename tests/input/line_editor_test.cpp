@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_rig.hpp"
-#include "runtime/errors.hpp"
+#include "errors/run_error.hpp"
 
 namespace degcalc::input::test {
 namespace {
@@ -302,7 +302,7 @@ TEST(LineEditor, BreakKey) {
     rig.at(prompt_row, 1);
     rig.screen.put_text(prompt);
     rig.press(c.script);
-    EXPECT_THROW(edit_line(rig.screen, rig.console), runtime::BreakStop) << c.name;
+    EXPECT_THROW(edit_line(rig.screen, rig.console), errors::BreakStop) << c.name;
     EXPECT_EQ(cell_of(rig.cursor()), cell(prompt_row, first_column + c.cursor_index)) << c.name;
     EXPECT_FALSE(rig.state.echo) << c.name;
     EXPECT_FALSE(rig.state.edit_codes) << c.name;

@@ -7,7 +7,7 @@
 
 #include "editor_rig.hpp"
 #include "input/line_editor.hpp"
-#include "runtime/errors.hpp"
+#include "errors/run_error.hpp"
 
 namespace degcalc::input::test {
 namespace {
@@ -77,7 +77,7 @@ TEST(RedirectedInput, ByteThreeIsTheBreakKey) {
   Rig rig(stdin_redirected);
   rig.at(5, 1);
   rig.console.stdin_bytes = "45\x1d\x03" "6\r";
-  EXPECT_THROW(edit_line(rig.screen, rig.console), runtime::BreakStop);
+  EXPECT_THROW(edit_line(rig.screen, rig.console), errors::BreakStop);
   EXPECT_EQ(rig.row(5), "45") << "pending characters are placed before the command";
   EXPECT_EQ(cell_of(rig.cursor()), cell(5, 3)) << "behind the typed text";
   EXPECT_FALSE(rig.state.echo);
@@ -89,7 +89,7 @@ TEST(RedirectedInput, BreakWithStandardOutputRedirectedWritesNothingThere) {
   Rig rig(stdout_redirected);
   rig.at(5, 1);
   rig.press({"abc", keys::home, keys::ctrl_c});
-  EXPECT_THROW(edit_line(rig.screen, rig.console), runtime::BreakStop);
+  EXPECT_THROW(edit_line(rig.screen, rig.console), errors::BreakStop);
   EXPECT_EQ(rig.console.stdout_bytes, "");
   EXPECT_EQ(rig.row(5), "abc");
   EXPECT_EQ(cell_of(rig.cursor()), cell(5, 4));
@@ -98,7 +98,7 @@ TEST(RedirectedInput, BreakWithStandardOutputRedirectedWritesNothingThere) {
 TEST(RedirectedInput, EndOfInputWithBothRedirectedWritesNothing) {
   Rig rig(both_redirected);
   rig.console.stdin_bytes = "ab\x1d\x1d";
-  EXPECT_THROW(edit_line(rig.screen, rig.console), runtime::RunError);
+  EXPECT_THROW(edit_line(rig.screen, rig.console), errors::RunError);
   EXPECT_EQ(rig.console.stdout_bytes, "");
 }
 
@@ -112,8 +112,8 @@ TEST(RedirectedInput, EndOfInputRaisesError62) {
     try {
       edit_line(rig.screen, rig.console);
       ADD_FAILURE() << "no error for \"" << bytes << '"';
-    } catch (const runtime::RunError& error) {
-      EXPECT_EQ(error.code, runtime::error_input_past_end);
+    } catch (const errors::RunError& error) {
+      EXPECT_EQ(error.code, errors::error_input_past_end);
     }
     EXPECT_FALSE(rig.state.echo);
     EXPECT_FALSE(rig.state.edit_codes);
@@ -124,7 +124,7 @@ TEST(RedirectedInput, EndOfInputPlacesNoPendingCharacters) {
   Rig rig(stdin_redirected);
   rig.at(5, 1);
   rig.console.stdin_bytes = repeat('x', 17) + "\x1d" + "ab";
-  EXPECT_THROW(edit_line(rig.screen, rig.console), runtime::RunError);
+  EXPECT_THROW(edit_line(rig.screen, rig.console), errors::RunError);
   EXPECT_EQ(rig.row(5), repeat('x', 17));
   EXPECT_EQ(cell_of(rig.cursor()), cell(5, 18)) << "at the end of the placed characters";
 }
@@ -136,8 +136,8 @@ TEST(RedirectedInput, ReadFailureRaisesError57) {
   try {
     edit_line(rig.screen, rig.console);
     ADD_FAILURE() << "no error";
-  } catch (const runtime::RunError& error) {
-    EXPECT_EQ(error.code, runtime::error_device_io);
+  } catch (const errors::RunError& error) {
+    EXPECT_EQ(error.code, errors::error_device_io);
   }
 }
 

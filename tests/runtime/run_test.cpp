@@ -7,7 +7,7 @@
 
 #include "platform/memory_console.hpp"
 #include "procedure/conversion.hpp"
-#include "runtime/errors.hpp"
+#include "errors/run_error.hpp"
 #include "runtime/program.hpp"
 
 namespace degcalc::runtime {
@@ -147,7 +147,7 @@ TEST(Run, RedirectedOutputGetsTheReportAndNoClosingPrompt) {
 template <std::uint16_t code>
 void raising_procedure(Program& p) {
   p.run.report_position = 0x0123;
-  raise_error(code);
+  errors::raise_error(code);
 }
 
 struct ReportCase {

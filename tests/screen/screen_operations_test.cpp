@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/errors.hpp"
+#include "errors/run_error.hpp"
 #include "screen_fixture.hpp"
 
 namespace degcalc::screen {
@@ -120,7 +120,7 @@ TEST(Colour, OutOfRangeRaisesError5AndChangesNothing) {
       if (r.background == -1) s.screen.colour(r.foreground);
       else s.screen.colour(r.foreground, r.background);
       ADD_FAILURE() << "no error for " << r.foreground << ", " << r.background;
-    } catch (const runtime::RunError& e) {
+    } catch (const errors::RunError& e) {
       EXPECT_EQ(e.code, 5);
     }
     EXPECT_EQ(s.state.foreground, 9);
@@ -131,12 +131,12 @@ TEST(Colour, OutOfRangeRaisesError5AndChangesNothing) {
 
 TEST(Colour, BackgroundMinusOneIsAnErrorNotTheForegroundOnlyForm) {
   ScreenOnConsole s;
-  EXPECT_THROW(s.screen.colour(7, -1), runtime::RunError);
+  EXPECT_THROW(s.screen.colour(7, -1), errors::RunError);
 }
 
 TEST(Colour, ActivatesTheScreenEvenWhenItRaises) {
   ScreenOnConsole s;
-  EXPECT_THROW(s.screen.colour(99), runtime::RunError);
+  EXPECT_THROW(s.screen.colour(99), errors::RunError);
   EXPECT_TRUE(s.state.activated);
   EXPECT_TRUE(s.console.activated);
 }

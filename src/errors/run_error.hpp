@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 
-namespace degcalc::runtime {
+#include "errors/error_codes.hpp"
+
+namespace degcalc::errors {
 
 // A raised run-time error: a numbered error (1 to 255) or a special error (0x9000 and up).
 struct RunError {
@@ -17,12 +19,4 @@ struct BreakStop {};
 [[noreturn]] inline void raise_error(std::uint16_t code) { throw RunError{code}; }
 [[noreturn]] inline void break_stop() { throw BreakStop{}; }
 
-// Error numbers that more than one operation raises.
-inline constexpr std::uint16_t error_illegal_function_call = 5;
-inline constexpr std::uint16_t error_overflow = 6;
-inline constexpr std::uint16_t error_division_by_zero = 11;
-inline constexpr std::uint16_t error_type_mismatch = 13;
-inline constexpr std::uint16_t error_device_io = 57;
-inline constexpr std::uint16_t error_input_past_end = 62;
-
-}  // namespace degcalc::runtime
+}  // namespace degcalc::errors

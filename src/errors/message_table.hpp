@@ -6,7 +6,9 @@
 #include <optional>
 #include <string_view>
 
-namespace degcalc::runtime {
+#include "errors/error_codes.hpp"
+
+namespace degcalc::errors {
 
 struct Message {
   std::uint16_t code;
@@ -18,7 +20,7 @@ inline constexpr std::uint16_t message_hit_any_key = 0x8007;
 inline constexpr std::uint16_t message_in = 0x8008;
 inline constexpr std::uint16_t message_module = 0x800B;
 inline constexpr std::uint16_t message_at_address = 0x800C;
-inline constexpr std::uint16_t message_break = 0x800D;
+inline constexpr std::uint16_t message_break = ending_break;
 inline constexpr std::uint16_t message_unprintable = 0x10FF;
 inline constexpr std::uint16_t message_run_time_error = 0x9AFF;
 inline constexpr std::uint16_t message_floating_point_not_loaded = 0x9A02;
@@ -123,4 +125,4 @@ constexpr std::string_view message_for_error(std::uint16_t error_code) {
 
 static_assert(message_table.size() == 75, "74 entries and the closing 0xFFFF");
 
-}  // namespace degcalc::runtime
+}  // namespace degcalc::errors
