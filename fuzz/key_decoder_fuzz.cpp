@@ -9,12 +9,12 @@
 #include <span>
 #include <vector>
 
-#include "platform/key_decoder.hpp"
+#include "platform/posix/key_decoder.hpp"
 
 namespace {
 
-using degcalc::platform::Decoded;
-using degcalc::platform::InputEncoding;
+using degcalc::platform::posix::Decoded;
+using degcalc::platform::posix::InputEncoding;
 
 [[noreturn]] void fault(const char* what, std::span<const std::uint8_t> bytes) {
   std::fprintf(stderr, "key decoder fault: %s\n  bytes:", what);
@@ -24,7 +24,7 @@ using degcalc::platform::InputEncoding;
 }
 
 Decoded checked_decode(std::span<const std::uint8_t> bytes, bool more, InputEncoding encoding) {
-  const Decoded d = degcalc::platform::decode_key(bytes, more, encoding);
+  const Decoded d = degcalc::platform::posix::decode_key(bytes, more, encoding);
   if (d.status == Decoded::incomplete) {
     if (!more) fault("incomplete with no more bytes to come", bytes);
     return d;

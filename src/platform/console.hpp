@@ -1,6 +1,6 @@
 // The platform boundary: the only way the program reaches the display, the keyboard, the
-// standard streams and the process. Two implementations: the POSIX terminal and an in-memory
-// console for unit tests. Rows and columns count from 1.
+// standard streams and the process. Each backend lives in a folder of its own below this one
+// (posix/: the terminal; memory/: the unit tests' console). Rows and columns count from 1.
 #pragma once
 #include <cstddef>
 #include <cstdint>

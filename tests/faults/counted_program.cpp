@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "allocation_counter.hpp"
-#include "platform/posix_console.hpp"
+#include "platform/posix/console.hpp"
 #include "procedure/conversion.hpp"
 #include "runtime/program.hpp"
 
@@ -32,7 +32,7 @@ void write_report() {
 }  // namespace
 
 int main() {
-  auto console = degcalc::platform::make_posix_console();
+  auto console = degcalc::platform::posix::make_posix_console();
   const int status = degcalc::runtime::run(*console, counted_procedure);
   write_report();
   return status;

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/memory_console.hpp"
+#include "platform/memory/console.hpp"
 #include "screen/text_screen.hpp"
 
 namespace degcalc::input::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.hpp"
+#include "platform/memory/console.hpp"
 #include "procedure/conversion.hpp"
 #include "errors/run_error.hpp"
 #include "runtime/program.hpp"

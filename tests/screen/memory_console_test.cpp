@@ -1,7 +1,7 @@
 // The in-memory console's promises to the tests that lean on it: no hang on an empty key
 // queue, keys that arrive after a discard, the end and failure of standard input, and
 // strictness about display calls that no correct screen makes.
-#include "platform/memory_console.hpp"
+#include "platform/memory/console.hpp"
 
 #include <gtest/gtest.h>
 

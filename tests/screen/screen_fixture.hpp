@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memory_console.hpp"
+#include "platform/memory/console.hpp"
 #include "screen/text_screen.hpp"
 
 namespace degcalc::screen::test_support {

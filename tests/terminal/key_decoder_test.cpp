@@ -1,5 +1,5 @@
 // The key decoder against what each terminal family sends for the keys of the PC keyboard.
-#include "platform/key_decoder.hpp"
+#include "platform/posix/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 namespace {
 
 struct Sent {
@@ -221,4 +221,4 @@ TEST(KeyDecoder, KeysInOneReadComeOutInOrder) {
 }
 
 }  // namespace
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

@@ -1,7 +1,7 @@
 // The painter's bytes fed to libvterm: after every update the terminal shows the text screen
 // (glyphs, RGB colours, blink, cursor), on terminals of the screen's size, larger and smaller;
 // updates send only what changed.
-#include "platform/posix_painter.hpp"
+#include "platform/posix/painter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "platform/cp437.hpp"
 #include "virtual_terminal.hpp"
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 namespace {
 
 using terminal_test::VirtualTerminal;
@@ -289,4 +289,4 @@ TEST(Painter, RestoreSequenceHandsTheTerminalBack) {
 }
 
 }  // namespace
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

@@ -6,7 +6,7 @@
 
 #include "platform/console.hpp"
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 
 // The keys that terminals send as escape sequences.
 enum class TerminalKey : std::uint8_t {
@@ -48,4 +48,4 @@ std::span<const SequenceForm> sequence_forms();
 const PcCodes& pc_codes(TerminalKey key);
 std::span<const KeyCap> key_caps();
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

@@ -1,12 +1,12 @@
 // Opens the null device on any standard descriptor that is closed at start.
-#include "platform/posix_standard_streams.hpp"
+#include "platform/posix/standard_streams.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 
 void open_missing_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -17,4 +17,4 @@ void open_missing_standard_streams() {
   }
 }
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

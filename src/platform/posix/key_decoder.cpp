@@ -1,14 +1,14 @@
 // The key decoder: control bytes, characters (UTF-8 or one byte each), Alt as an ESC prefix,
 // and CSI / SS3 sequences looked up in the key table with their modifier parameter.
-#include "platform/key_decoder.hpp"
+#include "platform/posix/key_decoder.hpp"
 
 #include <array>
 #include <optional>
 
 #include "platform/cp437.hpp"
-#include "platform/key_table.hpp"
+#include "platform/posix/key_table.hpp"
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 namespace {
 
 constexpr std::uint8_t esc = 0x1B;
@@ -313,4 +313,4 @@ Decoded decode_key(std::span<const std::uint8_t> bytes, bool more_may_follow,
   return decode_plain(bytes, more_may_follow, encoding, false);
 }
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

@@ -1,10 +1,10 @@
 // The key decoder's data: what xterm, VTE, kitty, alacritty, rxvt, the Linux console, tmux and
 // screen send for each key, and which PC key each one is.
-#include "platform/key_table.hpp"
+#include "platform/posix/key_table.hpp"
 
 #include <array>
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 namespace {
 
 using enum TerminalKey;
@@ -145,4 +145,4 @@ std::span<const SequenceForm> sequence_forms() { return forms; }
 const PcCodes& pc_codes(TerminalKey key) { return codes[static_cast<std::size_t>(key)]; }
 std::span<const KeyCap> key_caps() { return caps; }
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

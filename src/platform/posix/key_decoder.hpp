@@ -11,7 +11,7 @@
 
 #include "platform/console.hpp"
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 
 // How bytes from 0x80 up are read: UTF-8, or one byte per character (ISO 8859-1) on a
 // terminal whose locale is not UTF-8.
@@ -40,4 +40,4 @@ struct Decoded {
 Decoded decode_key(std::span<const std::uint8_t> bytes, bool more_may_follow,
                    InputEncoding encoding = InputEncoding::utf8);
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

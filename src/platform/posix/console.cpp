@@ -1,7 +1,7 @@
 // The POSIX terminal behind the console interface: the text screen kept as cells and painted
 // on the terminal at each flush, keys read and decoded from the keyboard, the standard
 // streams, and the terminal handed back at the end.
-#include "platform/posix_console.hpp"
+#include "platform/posix/console.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/key_decoder.hpp"
-#include "platform/posix_painter.hpp"
-#include "platform/posix_terminal_guard.hpp"
+#include "platform/posix/key_decoder.hpp"
+#include "platform/posix/painter.hpp"
+#include "platform/posix/terminal_guard.hpp"
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 namespace {
 
 constexpr int cursor_report_wait_milliseconds = 200;
@@ -512,4 +512,4 @@ class PosixConsole final : public Console {
 
 std::unique_ptr<Console> make_posix_console() { return std::make_unique<PosixConsole>(); }
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 
 enum class ColourTier : std::uint8_t {
   ansi16,     // the sixteen named colours, which users' themes may tint
@@ -26,4 +26,4 @@ int pc_colour_256(int colour);
 // foregrounds, so that bold stays off.
 void append_colour_parameters(std::string& out, ColourTier tier, int colour, bool background);
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

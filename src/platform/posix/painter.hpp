@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/console.hpp"
-#include "platform/posix_colours.hpp"
+#include "platform/posix/colours.hpp"
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 
 struct PaintCell {
   std::uint8_t character = 0x20;
@@ -117,4 +117,4 @@ class Painter {
   std::string body_;
 };
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

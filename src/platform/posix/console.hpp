@@ -4,7 +4,7 @@
 
 #include "platform/console.hpp"
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 
 // The console of this process: the controlling terminal (through standard output, or
 // /dev/tty when standard output is redirected), the keyboard on standard input when that is
@@ -12,4 +12,4 @@ namespace degcalc::platform {
 // every display call does nothing.
 std::unique_ptr<Console> make_posix_console();
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

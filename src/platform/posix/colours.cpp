@@ -1,10 +1,10 @@
 // The PC colour table as RGB, its nearest 256-colour entries, and the SGR forms of each tier.
-#include "platform/posix_colours.hpp"
+#include "platform/posix/colours.hpp"
 
 #include <array>
 #include <charconv>
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 namespace {
 
 constexpr std::array<std::uint32_t, 16> pc_rgb = {
@@ -100,4 +100,4 @@ void append_colour_parameters(std::string& out, ColourTier tier, int colour, boo
   }
 }
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

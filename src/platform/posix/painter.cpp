@@ -1,5 +1,5 @@
 // The painter: shadow, viewport, cell diff, blank runs, scrolling regions and cursor moves.
-#include "platform/posix_painter.hpp"
+#include "platform/posix/painter.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 #include "platform/cp437.hpp"
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 namespace {
 
 constexpr std::size_t most_scrolls_kept = 256;  // beyond that a plain repaint is as cheap
@@ -378,4 +378,4 @@ void Painter::write_glyph(std::uint8_t character, std::string& out) {
     out += cp437_glyph_ascii(character);
 }
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

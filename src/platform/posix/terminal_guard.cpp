@@ -1,5 +1,5 @@
 // Raw mode, the async-signal-safe restore routine, and the signal handlers around them.
-#include "platform/posix_terminal_guard.hpp"
+#include "platform/posix/terminal_guard.hpp"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 namespace {
 
 constexpr std::size_t restore_capacity = 64;
@@ -214,4 +214,4 @@ TerminalEvents take_terminal_events() {
   return events;
 }
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix

@@ -1,5 +1,5 @@
 // The in-memory console of the unit tests.
-#include "platform/memory_console.hpp"
+#include "platform/memory/console.hpp"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string_view>
 
-namespace degcalc::platform {
+namespace degcalc::platform::posix {
 
 // Installs the handlers (once): SIGPIPE ignored; the ending and fatal signals restore the
 // terminal and then take their usual effect; SIGTSTP restores before the stop; SIGCONT and
@@ -39,4 +39,4 @@ struct TerminalEvents {
 // Drains the self-pipe and returns what happened since the last call.
 TerminalEvents take_terminal_events();
 
-}  // namespace degcalc::platform
+}  // namespace degcalc::platform::posix
