@@ -15,7 +15,19 @@ namespace degcalc::runtime {
 inline constexpr char module_name[] = "DEGCALC1";
 inline constexpr std::uint16_t procedure_base = 0x0B2F;
 
+// The exit status tells a script how the run ended; the bytes written do not depend on it.
+inline constexpr int normal_end_status = 0;
+inline constexpr int run_time_error_status = 1;
+inline constexpr int break_status = 130;  // as shells report an interrupted command
 inline constexpr int system_error_status = 255;
+
+// The status of an ending code: 0 for the end operation, 130 for a break, 1 for any
+// run-time error (fatal start-up errors included).
+constexpr int exit_status_of(std::uint16_t ending_code) {
+  if (ending_code == 0) return normal_end_status;
+  if (ending_code == errors::ending_break) return break_status;
+  return run_time_error_status;
+}
 
 struct RunState {
   std::uint16_t ending_code = 0;
@@ -39,7 +51,8 @@ struct Program {
 using Procedure = void (*)(Program&);
 
 // Start-up, the procedure, and whichever ending it reaches. Returns the exit status:
-// 0 after every ending, 255 only after the system error message.
+// 0 after the end operation, 1 after a run-time error, 130 after a break, 255 after the
+// system error message.
 int run(platform::Console& console, Procedure procedure);
 
 // The end operation: the procedure's last step. Never returns.

@@ -74,7 +74,7 @@ int end_of_run(Program& p) {
     p.screen.restore();
   }
   p.console.flush();
-  return 0;
+  return exit_status_of(code);
 }
 
 void write_stdout(Program& p, std::string_view bytes) {

@@ -1,6 +1,6 @@
 // The real program with redirected streams that fail or misbehave: output nobody can take,
 // no standard input at all, a huge line, and seeded random bytes. Each run has a deadline,
-// and every one must end by itself with status 0.
+// and every one must end by itself with the status of its ending.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,13 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwritableOutput{"ClosedPipeFromPipe", StdoutKind::closed_pipe, StdinKind::pipe}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An error report that cannot be written still ends the run with status 0.
-TEST(Faults, ErrorReportIntoAFullDeviceEndsWithStatusZero) {
+// An error report that cannot be written still ends the run with the status of an error.
+TEST(Faults, ErrorReportIntoAFullDeviceEndsWithStatusOne) {
   ChildRequest request;
   request.input = "1\r\n2\r\n";
   request.out = StdoutKind::full;
   const ChildRun run = run_program(binary, request);
-  EXPECT_TRUE(run.exited_with(0)) << run.describe();
+  EXPECT_TRUE(run.exited_with(1)) << run.describe();
 }
 
 // With descriptor 0 not open, standard input is not the console and has nothing to give.
@@ -64,7 +64,7 @@ TEST(Faults, ClosedStandardInputEndsWithInputPastEndOfFile) {
   ChildRequest request;
   request.in = StdinKind::closed;
   const ChildRun run = run_program(binary, request);
-  EXPECT_TRUE(run.exited_with(0)) << run.describe();
+  EXPECT_TRUE(run.exited_with(1)) << run.describe();
   EXPECT_EQ(count_of(run.output, past_end_report), 1u) << run.output;
   EXPECT_EQ(run.output.rfind("\r\n"), run.output.size() - 2) << "the report ends the output";
 }
@@ -96,7 +96,7 @@ std::string random_input(std::mt19937& random) {
   return input;
 }
 
-TEST(Faults, SeededRandomInputAlwaysEndsWithStatusZero) {
+TEST(Faults, SeededRandomInputEndsWithTheStatusOfItsEnding) {
   std::mt19937 random(20240607);
   constexpr int runs = 300;
   for (int i = 0; i < runs; ++i) {
@@ -106,13 +106,16 @@ TEST(Faults, SeededRandomInputAlwaysEndsWithStatusZero) {
     if (i % 4 == 1) request.environment.push_back("NO87=");  // the software unit
     request.deadline = std::chrono::seconds(20);
     const ChildRun run = run_program(binary, request);
-    ASSERT_TRUE(run.exited_with(0)) << "run " << i << ": " << run.describe();
     ASSERT_EQ(run.errors, "") << "run " << i;
-    // Every run ends in one of its three ways: end of input, the break byte, or the end.
-    const bool reported = count_of(run.output, past_end_report) == 1;
+    // Every run ends in one of its ways, and its status says which: end of input or another
+    // error (1), the break byte (130), or the end operation (0).
+    const bool reported = count_of(run.output, past_end_report) == 1 ||
+                          count_of(run.output, "Overflow in module DEGCALC1") == 1;
     const bool broken = run.output.size() >= 7 && run.output.compare(run.output.size() - 7, 7, "*Break*") == 0;
     const bool finished = count_of(run.output, "press ENTER to finish") >= 1;
     ASSERT_TRUE(reported || broken || finished) << "run " << i << " ended without an ending";
+    const int status = reported ? 1 : broken ? 130 : 0;
+    ASSERT_TRUE(run.exited_with(status)) << "run " << i << ": " << run.describe();
   }
 }
 

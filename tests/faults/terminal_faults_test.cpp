@@ -65,7 +65,7 @@ TEST(TerminalFaults, ClosedStandardInputOnATerminalEndsWithInputPastEndOfFile) {
   PtySession session(options);
   const std::optional<int> status = session.wait_exit(10000);
   ASSERT_TRUE(status) << "still running after 10 s:\n" << session.terminal().screen_text();
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status);
   EXPECT_NE(session.terminal().screen_text().find("Input past end of file in module DEGCALC1"), std::string::npos)
       << session.terminal().screen_text();
   EXPECT_EQ(session.terminal().screen_text().find("Hit any key"), std::string::npos) << session.terminal().screen_text();
@@ -78,7 +78,7 @@ TEST(TerminalFaults, ClosedStandardInputWithOutputRedirectedEndsAtOnce) {
   PtySession session(options);
   const std::optional<int> status = session.wait_exit(10000);
   ASSERT_TRUE(status) << "still running after 10 s:\n" << session.terminal().screen_text();
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status);
 }
 
 // Keys a user might type at any moment; Ctrl-C and the closing Enter included, so that some
@@ -117,7 +117,9 @@ TEST(TerminalFaults, EndingSignalsLeaveTheTerminalAsFound) {
     const bool typed_interrupt = keys.find('\x03') != std::string::npos && WIFSIGNALED(*status) &&
                                  WTERMSIG(*status) == SIGINT;
     const bool usual_effect = (WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number) || typed_interrupt;
-    const bool ended_before = WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    // Or the run ended first: normally, by a break, or by an error.
+    const bool ended_before = WIFEXITED(*status) && (WEXITSTATUS(*status) == 0 || WEXITSTATUS(*status) == 1 ||
+                                                     WEXITSTATUS(*status) == 130);
     EXPECT_TRUE(usual_effect || ended_before)
         << "run " << run << " (" << strsignal(signal_number) << " after " << delay_ms << " ms): " << describe(*status);
     termios now{};

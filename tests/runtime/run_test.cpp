@@ -84,7 +84,7 @@ TEST(Run, OverflowInTheFormulaIsReportedWithTheClosingPrompt) {
   MemoryConsole console;
   answer(console, {"3.4E+38", "3.4E+38", "0"});
   console.keys_after_discard.push_back({'x', 0x2D});
-  EXPECT_EQ(run(console, procedure::conversion_procedure), 0);
+  EXPECT_EQ(run(console, procedure::conversion_procedure), 1);
   expect_rows(console, {
       {15, "", 0x07},
       {16, "Overflow in module DEGCALC1 at address 0B2F:01F4", 0x07},
@@ -114,7 +114,7 @@ TEST(Run, BreakAtTheDegreesPromptShowsBreakBehindTheTypedText) {
   // that ends the wait like any key.
   console.keys_after_discard.push_back({3, 0x2E});
   console.late_keys_at_discard = 2;
-  EXPECT_EQ(run(console, procedure::conversion_procedure), 0);
+  EXPECT_EQ(run(console, procedure::conversion_procedure), 130);
   expect_rows(console, {
       {10, t4 + "12*Break*", 0x0E},
       {11, "Hit any key to return to system", 0x07},
@@ -128,7 +128,7 @@ TEST(Run, CtrlBreakTypedAheadStopsAtTheFirstInput) {
   console.keys.push_back({0, 0});  // Ctrl-Break, typed while the title was printed
   console.keys_after_discard.push_back(enter);
   console.late_keys_at_discard = 2;
-  EXPECT_EQ(run(console, procedure::conversion_procedure), 0);
+  EXPECT_EQ(run(console, procedure::conversion_procedure), 130);
   expect_rows(console, {{10, t4 + "*Break*", 0x0E}, {11, "Hit any key to return to system", 0x07}});
 }
 
@@ -136,7 +136,7 @@ TEST(Run, RedirectedOutputGetsTheReportAndNoClosingPrompt) {
   MemoryConsole console;
   console.stdout_console = false;
   answer(console, {"3.4E+38", "3.4E+38", "0"});
-  EXPECT_EQ(run(console, procedure::conversion_procedure), 0);
+  EXPECT_EQ(run(console, procedure::conversion_procedure), 1);
   const std::string tail = "\r\n\r\n\r\nOverflow in module DEGCALC1 at address 0B2F:01F4\r\n";
   ASSERT_GE(console.stdout_bytes.size(), tail.size());
   EXPECT_EQ(console.stdout_bytes.substr(console.stdout_bytes.size() - tail.size()), tail);
@@ -162,7 +162,7 @@ TEST_P(ErrorReport, HasTheFixedLayout) {
   MemoryConsole console;
   console.stdout_console = false;
   console.stdin_console = false;
-  EXPECT_EQ(run(console, GetParam().procedure), 0);
+  EXPECT_EQ(run(console, GetParam().procedure), 1);
   EXPECT_EQ(console.stdout_bytes, GetParam().report);
 }
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, ErrorReport, testing::Values(
 
 TEST(Run, FatalStartUpErrorHasNoClosingPromptOnTheConsole) {
   MemoryConsole console;
-  EXPECT_EQ(run(console, raising_procedure<0x9802>), 0);
+  EXPECT_EQ(run(console, raising_procedure<0x9802>), 1);
   EXPECT_EQ(console.key_waits.size(), 0u);
   EXPECT_EQ(console.discards, 0);
 }

@@ -82,7 +82,7 @@ void expect_row(const VirtualTerminal& t, int row, const std::string& text, std:
   EXPECT_EQ(look.background, black) << "row " << row;
 }
 
-// Ends a run quickly from any prompt.
+// Ends a run quickly from any prompt: a break, status 130.
 void break_off(PtySession& s) {
   s.type("\x03");
   ASSERT_TRUE(wait_for_anywhere(s, closing_prompt)) << s.terminal().screen_text();
@@ -90,7 +90,7 @@ void break_off(PtySession& s) {
   s.type("x");
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(exit_code(*status), 0);
+  EXPECT_EQ(exit_code(*status), 130);
 }
 
 TEST(Program, NormalRunLeavesItsLastScreen) {
@@ -165,7 +165,7 @@ TEST(Program, OverflowShowsTheReportAndTheClosingPrompt) {
   s.type("x");
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(exit_code(*status), 0);
+  EXPECT_EQ(exit_code(*status), 1);
   EXPECT_EQ(s.terminal().cursor().row, prompt_row + 1);
   EXPECT_EQ(s.terminal().cursor().column, 1);
   expect_terminal_handed_back(s);
@@ -180,7 +180,7 @@ TEST(Program, CtrlCAtTheDegreesPromptBreaks) {
   s.type("\x03");  // Ctrl-C counts as the key at the closing prompt
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(exit_code(*status), 0);
+  EXPECT_EQ(exit_code(*status), 130);
   EXPECT_EQ(s.terminal().cursor().row, 12);
   EXPECT_EQ(s.terminal().cursor().column, 1);
   expect_terminal_handed_back(s);
