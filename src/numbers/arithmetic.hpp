@@ -6,29 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "numbers/results.hpp"
+
 namespace degcalc::numbers {
-
-// The number text of a Single: a sign position and at most seven significant digits,
-// 2 to 13 bytes. The conversion writes into this buffer; the next one overwrites it.
-struct NumberTextBuffer {
-  char bytes[14] = {};
-  std::uint8_t length = 0;
-  std::string_view text() const { return {bytes, length}; }
-};
-
-// What the field reader hands back for one field of a line.
-struct FieldResult {
-  float value = 0.0f;
-  std::uint8_t terminator = 0;  // upper-cased first non-blank after the field; 0 at the end
-  std::size_t next = 0;         // position just after the terminator
-  unsigned error = 0;           // 0, or the run-time error raised instead: 6 or 13
-};
-
-// The formula's result, or the error (6 or 11) that its arithmetic raised.
-struct FormulaResult {
-  float value = 0.0f;
-  unsigned error = 0;
-};
 
 struct Arithmetic {
   const char* name;  // "hardware" or "software"

@@ -23,7 +23,7 @@
 #include <limits>
 
 #include "errors/error_codes.hpp"
-#include "numbers/arithmetic.hpp"
+#include "numbers/results.hpp"
 #include "numbers/conversion_unit.hpp"
 #include "numbers/extended.hpp"
 #include "numbers/power_of_ten.hpp"

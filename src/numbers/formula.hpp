@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "numbers/arithmetic.hpp"
+#include "numbers/results.hpp"
 #include "numbers/extended.hpp"
 #include "numbers/unit.hpp"
 

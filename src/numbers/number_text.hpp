@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "numbers/arithmetic.hpp"
+#include "numbers/results.hpp"
 #include "numbers/conversion_unit.hpp"
 #include "numbers/extended.hpp"
 #include "numbers/power_of_ten.hpp"
