@@ -85,7 +85,7 @@ void write_stdout(Program& p, std::string_view bytes) {
 // Chooses the unit; the NO87 text goes to standard output as the run's first output, outside
 // the screen. False when the chosen unit cannot be prepared.
 bool prepare_floating_point(Program& p) {
-  const std::optional<std::string> no87 = p.console.environment("NO87");
+  const std::optional<std::string> no87 = p.console.environment(numbers::no87_variable);
   const numbers::UnitChoice choice = numbers::choose_unit(no87, numbers::hardware_unit_present());
   write_stdout(p, choice.no87_text);
   if (choice.software) {

@@ -1,49 +1,51 @@
-// Choosing the unit and the NO87 text from the environment.
+// Choosing the unit and the NO87 text from the value that start-up reads through the console.
+// The lookup of the entry itself ("NO87=" exactly, the first one) is checked on the real
+// program by the transcripts of no87*.cases.
 #include "numbers/unit_choice.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
-#include <vector>
 
 namespace degcalc::numbers {
 namespace {
 
-TEST(UnitChoice, FromTheEnvironment) {
-  const struct {
-    const char* name;
-    std::vector<const char*> entries;
-    bool hardware_present;
-    bool software;
-    std::string text;
-  } cases[] = {
-      {"no NO87, hardware present", {"PATH=/bin", "HOME=/root"}, true, false, ""},
-      {"no NO87, no hardware", {"PATH=/bin"}, false, true, ""},
-      {"empty environment", {}, true, false, ""},
-      {"NO87 with a message", {"PATH=/bin", "NO87=Using software"}, true, true, "Using software\r\n"},
-      {"leading spaces skipped, trailing ones kept", {"NO87=   no coprocessor  "}, true, true, "no coprocessor  \r\n"},
-      {"only spaces skipped, not tabs", {"NO87= \tx"}, true, true, "\tx\r\n"},
-      {"empty value: software, no text", {"NO87="}, true, true, ""},
-      {"spaces only: software, no text", {"NO87=    "}, true, true, ""},
-      {"the value runs to the end of the entry", {"NO87=a=b NO87=c"}, true, true, "a=b NO87=c\r\n"},
-      {"NO87 without = does not count", {"NO87"}, true, false, ""},
-      {"the name is case-sensitive", {"no87=x", "No87=y"}, true, false, ""},
-      {"a longer name does not count", {"NO875=x", "XNO87=y"}, true, false, ""},
-      {"the first entry counts", {"NO87=first", "NO87=second"}, true, true, "first\r\n"},
-      {"bytes above 0x7F pass unchanged", {"NO87=\xB0\xB1"}, false, true, "\xB0\xB1\r\n"},
-  };
-  for (const auto& c : cases) {
-    const UnitChoice choice = choose_unit(no87_value(c.entries), c.hardware_present);
-    EXPECT_EQ(choice.software, c.software) << c.name;
-    EXPECT_EQ(choice.no87_text, c.text) << c.name;
-  }
+struct ChoiceCase {
+  const char* name;
+  std::optional<std::string> no87;  // what the console's environment() gives for NO87
+  bool hardware_present;
+  bool software;
+  std::string text;
+};
+
+// ctest lists the case by its name alone.
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+
+class UnitChoiceFromNo87 : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(UnitChoiceFromNo87, ChoosesTheUnitAndTheText) {
+  const ChoiceCase& c = GetParam();
+  const UnitChoice choice = choose_unit(c.no87, c.hardware_present);
+  EXPECT_EQ(choice.software, c.software);
+  EXPECT_EQ(choice.no87_text, c.text);
 }
 
-TEST(UnitChoice, StopsAtTheEndMarkOfAnEnvironmentBlock) {
-  const char* const entries[] = {"A=1", nullptr, "NO87=after the end"};
-  EXPECT_EQ(no87_value(entries), std::nullopt);
-}
+const ChoiceCase choice_cases[] = {
+    {"no_NO87_hardware_present", std::nullopt, true, false, ""},
+    {"no_NO87_no_hardware", std::nullopt, false, true, ""},
+    {"a_message", "Using software", true, true, "Using software\r\n"},
+    {"leading_spaces_skipped_trailing_kept", "   no coprocessor  ", true, true, "no coprocessor  \r\n"},
+    {"only_spaces_skipped_not_tabs", " \tx", true, true, "\tx\r\n"},
+    {"empty_value_software_no_text", "", true, true, ""},
+    {"spaces_only_software_no_text", "    ", true, true, ""},
+    {"the_value_runs_to_the_end", "a=b NO87=c", true, true, "a=b NO87=c\r\n"},
+    {"bytes_above_0x7F_pass_unchanged", "\xB0\xB1", false, true, "\xB0\xB1\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, UnitChoiceFromNo87, ::testing::ValuesIn(choice_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace degcalc::numbers
