@@ -151,28 +151,46 @@ void raising_procedure(Program& p) {
 }
 
 struct ReportCase {
+  const char* name;
   void (*procedure)(Program&);
   std::string report;
-  bool closing_prompt;
+  bool closing_prompt;  // shown after the report when both standard streams are the console
 };
+
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+
+bool shows_closing_prompt(const MemoryConsole& console) {
+  for (int row = 1; row <= console.activated_size.rows; ++row)
+    if (console.row_text(row).rfind("Hit any key to return to system", 0) == 0) return true;
+  return false;
+}
 
 class ErrorReport : public testing::TestWithParam<ReportCase> {};
 
+// The report as bytes of a redirected run, then the same error on the console: the closing
+// prompt follows it there unless the error is a fatal start-up error.
 TEST_P(ErrorReport, HasTheFixedLayout) {
+  MemoryConsole redirected;
+  redirected.stdout_console = false;
+  redirected.stdin_console = false;
+  EXPECT_EQ(run(redirected, GetParam().procedure), 1);
+  EXPECT_EQ(redirected.stdout_bytes, GetParam().report);
+
   MemoryConsole console;
-  console.stdout_console = false;
-  console.stdin_console = false;
+  console.keys_after_discard.push_back(enter);
   EXPECT_EQ(run(console, GetParam().procedure), 1);
-  EXPECT_EQ(console.stdout_bytes, GetParam().report);
+  EXPECT_EQ(shows_closing_prompt(console), GetParam().closing_prompt);
+  EXPECT_EQ(console.key_waits.size(), GetParam().closing_prompt ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ErrorReport, testing::Values(
-    ReportCase{raising_procedure<6>, "\r\nOverflow in module DEGCALC1 at address 0B2F:0123\r\n", true},
-    ReportCase{raising_procedure<1>, "\r\nUnprintable error in module DEGCALC1 at address 0B2F:0123\r\n", true},
-    ReportCase{raising_procedure<255>, "\r\nUnprintable error in module DEGCALC1 at address 0B2F:0123\r\n", true},
-    ReportCase{raising_procedure<62>, "\r\nInput past end of file in module DEGCALC1 at address 0B2F:0123\r\n", true},
-    ReportCase{raising_procedure<0x9007>, "\r\nOut of stack space in module DEGCALC1 at address 0B2F:0123\r\n", true},
-    ReportCase{raising_procedure<0x9800>, "\r\nRequires DOS 2.10 or later\r\n", false}));
+    ReportCase{"Overflow", raising_procedure<6>, "\r\nOverflow in module DEGCALC1 at address 0B2F:0123\r\n", true},
+    ReportCase{"NumberOne", raising_procedure<1>, "\r\nUnprintable error in module DEGCALC1 at address 0B2F:0123\r\n", true},
+    ReportCase{"Number255", raising_procedure<255>, "\r\nUnprintable error in module DEGCALC1 at address 0B2F:0123\r\n", true},
+    ReportCase{"InputPastEnd", raising_procedure<62>, "\r\nInput past end of file in module DEGCALC1 at address 0B2F:0123\r\n", true},
+    ReportCase{"OutOfStackSpace", raising_procedure<0x9007>, "\r\nOut of stack space in module DEGCALC1 at address 0B2F:0123\r\n", true},
+    ReportCase{"FatalStartUp", raising_procedure<0x9800>, "\r\nRequires DOS 2.10 or later\r\n", false}),
+    [](const testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
 
 TEST(Run, FatalStartUpErrorHasNoClosingPromptOnTheConsole) {
   MemoryConsole console;
