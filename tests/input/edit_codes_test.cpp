@@ -1,10 +1,11 @@
-// The Key table and the Byte table, row by row: which PC key or input byte becomes which
-// editing code.
+// The Key table row by row, and the Byte table byte by byte: which PC key or input byte
+// becomes which editing code.
 #include "input/edit_codes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -127,40 +128,37 @@ TEST(KeyTable, EveryRow) {
     EXPECT_EQ(describe(key_code(row.key)), describe(row.expected)) << row.name;
 }
 
-// The Byte table as the ranges it is written in; every byte is covered once.
-struct ByteRow {
-  std::vector<int> bytes;
-  const char* what;  // "own character", "own command", or a fixed code below
-  EditCode fixed;
+// The Byte table as the system states it, one letter a byte, 32 bytes a line, written apart
+// from the rows the code expands: c the byte as a character, m the command of the byte's
+// number, r refused, e the command Erase line, z the character 254.
+constexpr const char* byte_table[8] = {
+    "zcmmcmmrmmmmrmmcccmcmmcccccemmrr",
+    "cccccccccccccccccccccccccccccccc",
+    "cccccccccccccccccccccccccccccccc",
+    "cccccccccccccccccccccccccccccccc",
+    "cccccccccccccccccccccccccccccccc",
+    "cccccccccccccccccccccccccccccccc",
+    "cccccccccccccccccccccccccccccccc",
+    "ccccccccccccccccccccccccccccccrc",
 };
 
-TEST(ByteTable, EveryByte) {
-  const std::vector<ByteRow> rows = {
-      {{0}, "fixed", character(254)},
-      {{1, 4, 15, 16, 17, 19, 22, 23, 24, 25, 26}, "own character", {}},
-      {{2, 3, 5, 6, 8, 9, 10, 11, 13, 14, 18, 20, 21, 28, 29}, "own command", {}},
-      {{7, 12, 30, 31}, "fixed", refused},
-      {{27}, "fixed", command(commands::erase_line)},
-      {{254}, "fixed", refused},
-      {{255}, "own character", {}},
-  };
-  std::vector<bool> covered(256, false);
-  auto check = [&](int byte, EditCode expected) {
-    covered[byte] = true;
-    EXPECT_EQ(describe(byte_code(static_cast<std::uint8_t>(byte))), describe(expected))
-        << "byte " << byte;
-  };
-  for (const ByteRow& row : rows) {
-    for (int byte : row.bytes) {
-      const std::string what = row.what;
-      const auto own = static_cast<std::uint8_t>(byte);
-      check(byte, what == "own character" ? character(own)
-                  : what == "own command" ? command(own)
-                                          : row.fixed);
-    }
+EditCode stated_code(int byte) {
+  const auto own = static_cast<std::uint8_t>(byte);
+  switch (byte_table[byte / 32][byte % 32]) {
+    case 'c': return character(own);
+    case 'm': return command(own);
+    case 'r': return refused;
+    case 'e': return command(commands::erase_line);
+    case 'z': return character(254);
+    default: ADD_FAILURE() << "no letter for byte " << byte; return nothing;
   }
-  for (int byte = 32; byte <= 253; ++byte) check(byte, character(static_cast<std::uint8_t>(byte)));
-  for (int byte = 0; byte < 256; ++byte) EXPECT_TRUE(covered[byte]) << "byte " << byte;
+}
+
+TEST(ByteTable, EveryByte) {
+  for (int line = 0; line < 8; ++line) ASSERT_EQ(std::strlen(byte_table[line]), 32u) << "line " << line;
+  for (int byte = 0; byte < 256; ++byte)
+    EXPECT_EQ(describe(byte_code(static_cast<std::uint8_t>(byte))), describe(stated_code(byte)))
+        << "byte " << byte;
 }
 
 }  // namespace
