@@ -90,7 +90,7 @@ void run_step(runtime::Program& p, const Step& step, std::array<float, variable_
     case Action::print_line: screen::print_text(s, texts[step.argument], screen::Ending::line_end); break;
     case Action::print_text: screen::print_text(s, texts[step.argument], screen::Ending::none); break;
     case Action::print_result:
-      screen::print_single(s, arithmetic, v[degrees], screen::Ending::line_end);
+      screen::print_single(s, arithmetic, p.number_text, v[degrees], screen::Ending::line_end);
       break;
     case Action::colour: s.colour(step.argument); break;
     case Action::input:

@@ -46,6 +46,7 @@ struct Program {
   screen::ScreenState screen_state;
   screen::TextScreen screen;
   const numbers::Arithmetic* arithmetic = nullptr;
+  numbers::NumberTextBuffer number_text;  // the one buffer that printing a Single converts into
 };
 
 using Procedure = void (*)(Program&);

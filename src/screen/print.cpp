@@ -25,8 +25,9 @@ void print_text(TextScreen& screen, std::string_view text, Ending ending) {
   print_item(screen, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), ending);
 }
 
-void print_single(TextScreen& screen, const numbers::Arithmetic& arithmetic, float value, Ending ending) {
-  const std::string_view number = arithmetic.number_text(value, screen.state().number_text);
+void print_single(TextScreen& screen, const numbers::Arithmetic& arithmetic,
+                  numbers::NumberTextBuffer& number_text, float value, Ending ending) {
+  const std::string_view number = arithmetic.number_text(value, number_text);
   std::array<std::uint8_t, sizeof(numbers::NumberTextBuffer::bytes) + 1> item{};
   const std::size_t length = std::min(number.size(), item.size() - 1);
   std::copy_n(number.begin(), length, item.begin());

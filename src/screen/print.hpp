@@ -12,8 +12,9 @@ enum class Ending : std::uint8_t { line_end, none };
 
 void print_text(TextScreen& screen, std::string_view text, Ending ending);
 
-// The item is the number text followed by one blank. The text is converted into the screen
-// state's one number-text buffer; nothing is allocated.
-void print_single(TextScreen& screen, const numbers::Arithmetic& arithmetic, float value, Ending ending);
+// The item is the number text followed by one blank. The text is converted into the run's one
+// number-text buffer, which the next conversion overwrites; nothing is allocated.
+void print_single(TextScreen& screen, const numbers::Arithmetic& arithmetic,
+                  numbers::NumberTextBuffer& number_text, float value, Ending ending);
 
 }  // namespace degcalc::screen

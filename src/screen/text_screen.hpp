@@ -13,7 +13,6 @@
 #include <span>
 #include <string_view>
 
-#include "numbers/arithmetic.hpp"
 #include "platform/console.hpp"
 
 namespace degcalc::screen {
@@ -51,7 +50,6 @@ struct ScreenState {
   bool key_line_on = false;
   platform::CursorShape cursor_shape = platform::CursorShape::hidden;
   unsigned long scroll_count = 0;  // text-window scrolls so far; lets the editor follow its line
-  numbers::NumberTextBuffer number_text;  // the one buffer that printing a Single converts into
 
   Cell& cell(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))]; }
   const Cell& cell(int r, int c) const {

@@ -86,13 +86,14 @@ TEST(Allocations, PrintOperationAllocatesNothing) {
       QuietConsole console(stdout_console);
       screen::ScreenState state;
       screen::TextScreen text_screen(state, console);
+      numbers::NumberTextBuffer number_text;
       text_screen.set_up();
       text_screen.clear_screen();  // activation belongs to the first screen operation, not to printing
       allocations::arm();
       for (int round = 0; round < 3; ++round) {  // enough lines to scroll the text window
         for (float value : printed_values) {
           screen::print_text(text_screen, "          Degr\x82" "es......", screen::Ending::none);
-          screen::print_single(text_screen, *arithmetic, value, screen::Ending::line_end);
+          screen::print_single(text_screen, *arithmetic, number_text, value, screen::Ending::line_end);
           screen::print_text(text_screen, "", screen::Ending::line_end);
         }
       }

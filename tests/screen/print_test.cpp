@@ -22,6 +22,12 @@ using test_support::ScreenSetup;
 
 const numbers::Arithmetic& arithmetic() { return numbers::software_arithmetic(); }
 
+// Prints a Single as the procedure does, into a number-text buffer of its own.
+void print_number(TextScreen& screen, float value, Ending ending) {
+  numbers::NumberTextBuffer number_text;
+  print_single(screen, arithmetic(), number_text, value, ending);
+}
+
 ScreenSetup redirected() {
   ScreenSetup setup;
   setup.stdout_console = false;
@@ -120,7 +126,7 @@ TEST(PrintSingle, IsTheNumberTextAndOneBlank) {
   const Row rows[] = {{12.5f, " 12.5 "}, {-12.5f, "-12.5 "}, {0.0f, " 0 "}, {1e-7f, " .0000001 "}, {1.5e-7f, " 1.5E-07 "}, {45.50417f, " 45.50417 "}};
   for (const Row& r : rows) {
     ScreenOnConsole s(redirected());
-    print_single(s.screen, arithmetic(), r.value, Ending::none);
+    print_number(s.screen, r.value, Ending::none);
     EXPECT_EQ(s.console.stdout_bytes, r.item) << r.value;
   }
 }
@@ -130,7 +136,7 @@ TEST(PrintSingle, TheResultLineOnRedirectedOutput) {
   const std::string label = "          Degr\x82" "es......";
   print_text(s.screen, label, Ending::none);
   EXPECT_EQ(s.screen.output_column(), 24);
-  print_single(s.screen, arithmetic(), 0.5f, Ending::line_end);
+  print_number(s.screen, 0.5f, Ending::line_end);
   EXPECT_EQ(s.console.stdout_bytes, label + " .5 \r\n");
 }
 
@@ -139,7 +145,7 @@ TEST(PrintSingle, OnTheScreenTheBlankTakesTheCurrentColours) {
   s.screen.clear_screen();
   s.screen.colour(14);
   print_text(s.screen, "          Degr\x82" "es......", Ending::none);
-  print_single(s.screen, arithmetic(), -2.25f, Ending::line_end);
+  print_number(s.screen, -2.25f, Ending::line_end);
   EXPECT_EQ(cells(s.state, 1, 24, 7), "-2.25  ");
   for (int column = 24; column <= 29; ++column) EXPECT_EQ(s.state.cell(1, column).attribute, 0x0E);
   EXPECT_EQ(s.state.cell(1, 30).attribute, 0x07);  // beyond the item: as the clear left it
@@ -156,7 +162,7 @@ TEST(PrintSingle, TheFitCountsTheAppendedBlank) {
   for (const Row& r : rows) {  // " 12.5 " is six columns
     ScreenOnConsole s;
     s.start_at(5, r.column);
-    print_single(s.screen, arithmetic(), 12.5f, Ending::none);
+    print_number(s.screen, 12.5f, Ending::none);
     EXPECT_EQ(s.state.row, r.moved ? 6 : 5) << "from column " << r.column;
     EXPECT_EQ(cells(s.state, s.state.row, s.state.column - 6, 6), " 12.5 ") << "from column " << r.column;
   }
