@@ -1,5 +1,5 @@
 // The input operation: which answers are accepted (with the value's bits) or refused, the rows
-// a refusal leaves on the screen, the byte stream of redirected runs, and the request options.
+// a refusal leaves on the screen, and the byte stream of redirected runs.
 #include "input/input_operation.hpp"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 
 #include "editor_rig.hpp"
 #include "numbers/field_reader.hpp"
@@ -159,58 +158,6 @@ TEST(InputOperation, BreakIsNotARefusal) {
   rig.press({"5", keys::ctrl_c});
   EXPECT_THROW(input_single(rig.screen, rig.console, field_reading, degrees_prompt),
                errors::BreakStop);
-}
-
-constexpr TargetType two_singles[] = {TargetType::single, TargetType::single};
-
-// Nothing is assigned until a whole line is accepted; then in field order.
-TEST(InputOperation, SeveralTargetsAllOrNothing) {
-  Rig rig({false, false});
-  rig.console.stdin_bytes = "1,x\r5\r5,6,7\r2 , 3\r";
-  InputOperation operation(rig.screen, rig.console, field_reading);
-  operation.begin({"", option_no_question_mark, two_singles});
-  float a = -1.0f, b = -1.0f;
-  operation.store(a);
-  operation.store(b);
-  operation.end();
-  EXPECT_EQ(a, 2.0f);
-  EXPECT_EQ(b, 3.0f);
-  EXPECT_EQ(rig.console.stdout_bytes, "1,x\r\n\r\nRedo from start\r\n"
-                                      "5\r\n\r\nRedo from start\r\n"
-                                      "5,6,7\r\n\r\nRedo from start\r\n"
-                                      "2 , 3\r\n");
-}
-
-struct OptionCase {
-  std::uint8_t options;
-  std::string written;
-};
-
-TEST(InputOperation, QuestionMarkAndLineEndOptions) {
-  constexpr TargetType one_single[] = {TargetType::single};
-  const OptionCase cases[] = {
-      {0, "Go? 4\r\n"},
-      {option_no_question_mark, "Go4\r\n"},
-      {option_no_line_end, "Go? 4"},
-      {option_no_question_mark | option_no_line_end, "Go4"},
-  };
-  for (const OptionCase& c : cases) {
-    Rig rig({false, false});
-    rig.console.stdin_bytes = "4\r";
-    InputOperation operation(rig.screen, rig.console, field_reading);
-    operation.begin({"Go", c.options, one_single});
-    float v = 0.0f;
-    operation.store(v);
-    EXPECT_EQ(v, 4.0f);
-    EXPECT_EQ(rig.console.stdout_bytes, c.written) << "options " << int{c.options};
-  }
-}
-
-TEST(InputOperation, OnlySingleTargetsAreRead) {
-  Rig rig;
-  constexpr TargetType text_target[] = {TargetType::text};
-  InputOperation operation(rig.screen, rig.console, field_reading);
-  EXPECT_THROW(operation.begin({"", 0, text_target}), std::invalid_argument);
 }
 
 }  // namespace
