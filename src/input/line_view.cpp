@@ -26,7 +26,7 @@ void put_line_character(screen::TextScreen& screen, std::uint8_t character) {
 
 void LineView::write(std::uint8_t character) {
   put_line_character(screen_, character);
-  ++at_;
+  ++cursor_index_;
 }
 
 void LineView::write_line(const LineState& line, std::size_t from, std::size_t to) {
@@ -34,7 +34,7 @@ void LineView::write_line(const LineState& line, std::size_t from, std::size_t t
 }
 
 void LineView::start(const LineState& line) {
-  at_ = 0;
+  cursor_index_ = 0;
   if (shown_) apply_right_edge(line);
 }
 
@@ -48,18 +48,18 @@ void LineView::apply_right_edge(const LineState& line) {
 }
 
 void LineView::move_back_to(std::size_t index) {
-  if (!shown_ || at_ <= index) return;
+  if (!shown_ || cursor_index_ <= index) return;
   const screen::ScreenState& s = screen_.state();
   platform::Position p{s.row, s.column};
-  for (; at_ > index; --at_) p = cell_before(p, s.width);
+  for (; cursor_index_ > index; --cursor_index_) p = cell_before(p, s.width);
   screen_.place_cursor(p.row, p.column);
 }
 
 void LineView::update(const LineState& line, const Redraw& redraw) {
   if (!shown_) return;
-  const std::size_t first = std::min(redraw.first_changed, at_);
+  const std::size_t first = std::min(redraw.first_changed, cursor_index_);
   move_back_to(first);
-  write_line(line, at_, line.length);
+  write_line(line, cursor_index_, line.length);
   for (std::size_t i = line.length; i < redraw.length_before; ++i) write(blank);
   move_back_to(line.cursor);
   if (line.cursor == line.length) apply_right_edge(line);
@@ -67,13 +67,13 @@ void LineView::update(const LineState& line, const Redraw& redraw) {
 
 void LineView::step_right(const LineState& line) {
   if (!shown_) return;
-  write(line.at(at_));
+  write(line.at(cursor_index_));
   apply_right_edge(line);
 }
 
 void LineView::go_to_end(const LineState& line) {
   if (!shown_) return;
-  write_line(line, at_, line.length);
+  write_line(line, cursor_index_, line.length);
   apply_right_edge(line);
 }
 

@@ -42,7 +42,7 @@ class LineView {
 
   screen::TextScreen& screen_;
   bool shown_;
-  std::size_t at_ = 0;  // the index whose cell holds the screen cursor
+  std::size_t cursor_index_ = 0;  // the index whose cell holds the screen cursor
 };
 
 // A character of the line by character output: 255 goes as 255 255, which the edit-code

@@ -1,11 +1,12 @@
 // The standard output channel: error reports, "*Break*" and the closing prompt, outside
 // character output and its colours.
+#include "screen/control_bytes.hpp"
 #include "screen/text_screen.hpp"
 
 namespace degcalc::screen {
 
 void TextScreen::channel_write(std::string_view bytes) {
-  if (!s_.stdout_console) {
+  if (!state_.stdout_console) {
     console_.write_stdout(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     return;
   }
@@ -18,19 +19,19 @@ void TextScreen::channel_write(std::string_view bytes) {
 // every other byte replaces the character of the cell at the cursor, keeping its colours.
 void TextScreen::channel_byte(std::uint8_t byte) {
   switch (byte) {
-    case 0x0D: s_.column = 1; return;
-    case 0x0A: next_row(); return;
-    case 0x07: console_.bell(); return;
+    case carriage_return: state_.column = 1; return;
+    case line_feed: next_row(); return;
+    case bell_byte: console_.bell(); return;
     default: break;
   }
-  if (s_.column > s_.width) {
-    s_.column = 1;
+  if (state_.column > state_.width) {
+    state_.column = 1;
     next_row();
   }
-  Cell& cell = s_.cell(s_.row, s_.column);
+  Cell& cell = state_.cell(state_.row, state_.column);
   cell.character = byte;
-  console_.write_cell(s_.row, s_.column, byte, cell.attribute);
-  ++s_.column;
+  console_.write_cell(state_.row, state_.column, byte, cell.attribute);
+  ++state_.column;
 }
 
 }  // namespace degcalc::screen

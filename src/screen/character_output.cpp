@@ -3,23 +3,20 @@
 #include <algorithm>
 #include <array>
 
+#include "screen/control_bytes.hpp"
 #include "screen/text_screen.hpp"
 
 namespace degcalc::screen {
 namespace {
 
-inline constexpr std::uint8_t carriage_return = 0x0D;
-inline constexpr std::uint8_t line_feed = 0x0A;
-inline constexpr std::uint8_t edit_prefix_byte = 0xFF;
-
-constexpr bool is_tab_stop(long column) { return (column - 1) % 8 == 0; }
+constexpr bool is_tab_stop(long column) { return (column - 1) % tab_width == 0; }
 
 }  // namespace
 
 TextScreen::Destination TextScreen::destination() const {
-  if (s_.stdout_console) return Destination::screen;
-  if (!s_.echo) return Destination::standard_output;
-  return s_.stdin_console ? Destination::screen : Destination::nowhere;
+  if (state_.stdout_console) return Destination::screen;
+  if (!state_.echo) return Destination::standard_output;
+  return state_.stdin_console ? Destination::screen : Destination::nowhere;
 }
 
 void TextScreen::put(std::uint8_t byte) {
@@ -44,7 +41,7 @@ void TextScreen::output(std::uint8_t byte) {
   switch (destination()) {
     case Destination::screen:
       activate();
-      if (s_.edit_codes) edit_code_byte(byte);
+      if (state_.edit_codes) edit_code_byte(byte);
       else screen_byte(byte);
       break;
     case Destination::standard_output: redirected_byte(byte); break;
@@ -52,35 +49,50 @@ void TextScreen::output(std::uint8_t byte) {
   }
 }
 
-// Bytes below 0x20 with an action of their own; the rest are glyphs (0x08 among them).
-void TextScreen::screen_byte(std::uint8_t byte) {
-  static constexpr auto actions = [] {
-    std::array<Action, 0x20> table{};
-    table[0x07] = &TextScreen::bell_action;
-    table[0x09] = &TextScreen::tab;
-    table[0x0A] = &TextScreen::line_end_action;
-    table[0x0B] = &TextScreen::home;
-    table[0x0C] = &TextScreen::clear_action;
-    table[0x0D] = &TextScreen::line_end_action;
-    table[0x1C] = &TextScreen::cursor_right;
-    table[0x1D] = &TextScreen::cursor_left;
-    table[0x1E] = &TextScreen::cursor_up;
-    table[0x1F] = &TextScreen::cursor_down;
+// Control bytes: the bytes below 0x20 with an action of their own, on the screen and as edit
+// codes alike, except that backspace and the key line act only as edit codes. Every other
+// byte is a glyph on the screen (0x08 among them) and does nothing as an edit code.
+bool TextScreen::control_action(std::uint8_t byte, bool as_edit_code) {
+  struct Control {
+    Action act = nullptr;
+    bool edit_code_only = false;
+  };
+  static constexpr auto controls = [] {
+    std::array<Control, first_glyph> table{};
+    table[bell_byte] = {&TextScreen::bell_action};
+    table[backspace_byte] = {&TextScreen::backspace, true};
+    table[tab_byte] = {&TextScreen::tab};
+    table[line_feed] = {&TextScreen::line_end_action};
+    table[home_byte] = {&TextScreen::home};
+    table[clear_byte] = {&TextScreen::clear_action};
+    table[carriage_return] = {&TextScreen::line_end_action};
+    table[key_line_byte] = {&TextScreen::key_line_action, true};
+    table[cursor_right_byte] = {&TextScreen::cursor_right};
+    table[cursor_left_byte] = {&TextScreen::cursor_left};
+    table[cursor_up_byte] = {&TextScreen::cursor_up};
+    table[cursor_down_byte] = {&TextScreen::cursor_down};
     return table;
   }();
-  if (byte < actions.size() && actions[byte]) (this->*actions[byte])();
-  else glyph(byte);
+  if (byte >= controls.size()) return false;
+  const Control& control = controls[byte];
+  if (!control.act || (control.edit_code_only && !as_edit_code)) return false;
+  (this->*control.act)();
+  return true;
+}
+
+void TextScreen::screen_byte(std::uint8_t byte) {
+  if (!control_action(byte, false)) glyph(byte);
 }
 
 // While a line is edited every byte is a glyph except the line end and the 0xFF prefix,
 // which turns the byte after it into an action code (0xFF 0xFF is the glyph 0xFF).
 void TextScreen::edit_code_byte(std::uint8_t byte) {
-  if (s_.edit_prefix) {
-    s_.edit_prefix = false;
+  if (state_.edit_prefix) {
+    state_.edit_prefix = false;
     if (byte == edit_prefix_byte) glyph(byte);
     else edit_code(byte);
   } else if (byte == edit_prefix_byte) {
-    s_.edit_prefix = true;
+    state_.edit_prefix = true;
   } else if (byte == carriage_return) {
     screen_line_end();
   } else {
@@ -88,139 +100,121 @@ void TextScreen::edit_code_byte(std::uint8_t byte) {
   }
 }
 
-void TextScreen::edit_code(std::uint8_t code) {
-  static constexpr auto actions = [] {
-    std::array<Action, 0x20> table{};
-    table[7] = &TextScreen::bell_action;
-    table[8] = &TextScreen::backspace;
-    table[9] = &TextScreen::tab;
-    table[10] = &TextScreen::line_end_action;
-    table[11] = &TextScreen::home;
-    table[12] = &TextScreen::clear_action;
-    table[13] = &TextScreen::line_end_action;
-    table[21] = &TextScreen::key_line_action;
-    table[28] = &TextScreen::cursor_right;
-    table[29] = &TextScreen::cursor_left;
-    table[30] = &TextScreen::cursor_up;
-    table[31] = &TextScreen::cursor_down;
-    return table;
-  }();
-  if (code < actions.size() && actions[code]) (this->*actions[code])();
-}
+void TextScreen::edit_code(std::uint8_t code) { control_action(code, true); }
 
 // Nothing acts on standard output: bytes go out as they are, except the line end, and only
 // the counted column follows them.
 void TextScreen::redirected_byte(std::uint8_t byte) {
-  if (s_.edit_codes) {
-    if (s_.edit_prefix) {
-      s_.edit_prefix = false;
+  if (state_.edit_codes) {
+    if (state_.edit_prefix) {
+      state_.edit_prefix = false;
     } else if (byte == edit_prefix_byte) {
-      s_.edit_prefix = true;
+      state_.edit_prefix = true;
       return;
     }
   }
-  unsigned& column = s_.redirected_column;
+  unsigned& column = state_.redirected_column;
   if (byte == carriage_return || byte == line_feed) {
     static constexpr std::uint8_t crlf[] = {carriage_return, line_feed};
     console_.write_stdout(crlf, 2);
   } else {
     console_.write_stdout(&byte, 1);
   }
-  if (byte == carriage_return || byte == line_feed || byte == 0x0B || byte == 0x0C) column = 1;
-  else if (byte == 0x09) column = std::min(redirected_column_limit, (column - 1) / 8 * 8 + 9);
+  if (byte == carriage_return || byte == line_feed || byte == home_byte || byte == clear_byte) column = 1;
+  else if (byte == tab_byte) column = std::min(redirected_column_limit, (column - 1) / tab_width * tab_width + tab_width + 1);
   else column = std::min(redirected_column_limit, column + 1);
 }
 
 // A text of glyphs that fits in the rest of the row is stored in one pass; the result is the
 // same as writing it byte by byte.
 bool TextScreen::fast_text(std::span<const std::uint8_t> text) {
-  if (!s_.stdout_console || s_.edit_codes) return false;
-  if (static_cast<std::size_t>(s_.column - 1) + text.size() > static_cast<std::size_t>(s_.width)) return false;
-  if (std::any_of(text.begin(), text.end(), [](std::uint8_t byte) { return byte < 0x20; })) return false;
+  if (!state_.stdout_console || state_.edit_codes) return false;
+  if (static_cast<std::size_t>(state_.column - 1) + text.size() > static_cast<std::size_t>(state_.width)) return false;
+  if (std::any_of(text.begin(), text.end(), [](std::uint8_t byte) { return byte < first_glyph; })) return false;
   activate();
-  Cell* cell = &s_.cell(s_.row, s_.column);
+  Cell* cell = &state_.cell(state_.row, state_.column);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    cell[i] = {text[i], s_.attribute};
-    console_.write_cell(s_.row, s_.column + static_cast<int>(i), text[i], s_.attribute);
+    cell[i] = {text[i], state_.attribute};
+    console_.write_cell(state_.row, state_.column + static_cast<int>(i), text[i], state_.attribute);
   }
-  s_.column += static_cast<int>(text.size());
+  state_.column += static_cast<int>(text.size());
   return true;
 }
 
 // A glyph in pending wrap first starts the next row.
 void TextScreen::glyph(std::uint8_t byte) {
-  if (s_.column > s_.width) screen_line_end();
-  s_.cell(s_.row, s_.column) = {byte, s_.attribute};
-  console_.write_cell(s_.row, s_.column, byte, s_.attribute);
-  ++s_.column;
+  if (state_.column > state_.width) screen_line_end();
+  state_.cell(state_.row, state_.column) = {byte, state_.attribute};
+  console_.write_cell(state_.row, state_.column, byte, state_.attribute);
+  ++state_.column;
 }
 
 void TextScreen::screen_line_end() {
-  s_.column = 1;
+  state_.column = 1;
   next_row();
 }
 
 // No line end lands on the last row: from there, as from the bottom of the text window, the
 // window scrolls and the cursor stays on its bottom row.
 void TextScreen::next_row() {
-  const int bottom = s_.height - 1;
-  if (s_.row >= bottom) {
-    s_.row = bottom;
+  const int bottom = state_.height - 1;
+  if (state_.row >= bottom) {
+    state_.row = bottom;
     scroll_text_window();
   } else {
-    ++s_.row;
+    ++state_.row;
   }
 }
 
 // At least one blank, then on to the next column of the form 8k + 1.
 void TextScreen::tab() {
-  do glyph(0x20);
-  while (!is_tab_stop(s_.column));
+  do glyph(blank);
+  while (!is_tab_stop(state_.column));
 }
 
 void TextScreen::home() {
-  s_.row = 1;
-  s_.column = 1;
+  state_.row = 1;
+  state_.column = 1;
 }
 
 void TextScreen::cursor_right() {
-  if (s_.column + 1 <= s_.width) {
-    ++s_.column;
-  } else if (s_.row < s_.height - 1) {
-    ++s_.row;
-    s_.column = 1;
+  if (state_.column + 1 <= state_.width) {
+    ++state_.column;
+  } else if (state_.row < state_.height - 1) {
+    ++state_.row;
+    state_.column = 1;
   }
 }
 
 void TextScreen::cursor_left() {
-  if (s_.column > 1) {
-    --s_.column;
-  } else if (s_.row > 1 && s_.row <= s_.height - 1) {
-    --s_.row;
-    s_.column = s_.width;
+  if (state_.column > 1) {
+    --state_.column;
+  } else if (state_.row > 1 && state_.row <= state_.height - 1) {
+    --state_.row;
+    state_.column = state_.width;
   }
 }
 
 // A move up or down ends a pending wrap: the cursor lands on column W of the new row.
 void TextScreen::cursor_up() {
-  if (s_.row > 1 && s_.row <= s_.height - 1) {
-    --s_.row;
-    s_.column = std::min(s_.column, s_.width);
+  if (state_.row > 1 && state_.row <= state_.height - 1) {
+    --state_.row;
+    state_.column = std::min(state_.column, state_.width);
   }
 }
 
 void TextScreen::cursor_down() {
-  if (s_.row < s_.height - 1) {
-    ++s_.row;
-    s_.column = std::min(s_.column, s_.width);
+  if (state_.row < state_.height - 1) {
+    ++state_.row;
+    state_.column = std::min(state_.column, state_.width);
   }
 }
 
 void TextScreen::backspace() {
-  if (s_.column <= 1) return;
-  --s_.column;
-  s_.cell(s_.row, s_.column) = {0x20, s_.attribute};
-  console_.write_cell(s_.row, s_.column, 0x20, s_.attribute);
+  if (state_.column <= 1) return;
+  --state_.column;
+  state_.cell(state_.row, state_.column) = {blank, state_.attribute};
+  console_.write_cell(state_.row, state_.column, blank, state_.attribute);
 }
 
 }  // namespace degcalc::screen

@@ -1,17 +1,23 @@
 // The key line: the function-key numbers on the last row, eight columns per key.
+#include "screen/control_bytes.hpp"
 #include "screen/text_screen.hpp"
 
 namespace degcalc::screen {
+namespace {
+
+constexpr int columns_per_key = 8;
+
+}  // namespace
 
 void TextScreen::toggle_key_line() {
-  s_.key_line_on = !s_.key_line_on;
+  state_.key_line_on = !state_.key_line_on;
   refresh_key_line();
 }
 
 void TextScreen::refresh_key_line() {
   activate();
-  if (s_.key_line_on) draw_key_line();
-  else blank_rows(s_.height, s_.height);
+  if (state_.key_line_on) draw_key_line();
+  else blank_rows(state_.height, state_.height);
   follow_cursor();
 }
 
@@ -20,17 +26,17 @@ void TextScreen::refresh_key_line() {
 // screen too, never to standard output, since clearing writes nothing there.
 void TextScreen::draw_key_line() {
   if (destination() == Destination::nowhere) return;
-  const int row = s_.row;
-  const int column = s_.column;
-  s_.row = s_.height;
-  s_.column = 1;
-  for (int key = 1; key <= s_.width / 8; ++key) {
+  const int row = state_.row;
+  const int column = state_.column;
+  state_.row = state_.height;
+  state_.column = 1;
+  for (int key = 1; key <= state_.width / columns_per_key; ++key) {
     if (key >= 10) glyph(static_cast<std::uint8_t>('0' + key / 10));
     glyph(static_cast<std::uint8_t>('0' + key % 10));
-    while (s_.column <= key * 8) glyph(0x20);
+    while (state_.column <= key * columns_per_key) glyph(blank);
   }
-  s_.row = row;
-  s_.column = column;
+  state_.row = row;
+  state_.column = column;
 }
 
 }  // namespace degcalc::screen

@@ -1,6 +1,8 @@
 // The print operation: the fit rule on the output column, the item, its ending.
 #include "screen/print.hpp"
 
+#include "screen/control_bytes.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -31,7 +33,7 @@ void print_single(TextScreen& screen, const numbers::Arithmetic& arithmetic,
   std::array<std::uint8_t, sizeof(numbers::NumberTextBuffer::bytes) + 1> item{};
   const std::size_t length = std::min(number.size(), item.size() - 1);
   std::copy_n(number.begin(), length, item.begin());
-  item[length] = 0x20;
+  item[length] = blank;
   print_item(screen, std::span(item.data(), length + 1), ending);
 }
 

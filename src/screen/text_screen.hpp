@@ -59,7 +59,7 @@ struct ScreenState {
 
 class TextScreen {
  public:
-  TextScreen(ScreenState& state, platform::Console& console) : s_(state), console_(console) {}
+  TextScreen(ScreenState& state, platform::Console& console) : state_(state), console_(console) {}
 
   // Screen set-up at start: reads the console, writes nothing.
   void set_up();
@@ -71,13 +71,13 @@ class TextScreen {
   void line_end();
 
   int output_column() const;  // cursor column on the console, redirected column otherwise
-  int width() const { return s_.width; }
-  int height() const { return s_.height; }
+  int width() const { return state_.width; }
+  int height() const { return state_.height; }
 
   void bell();  // byte 7 through the system's console output
   void show_cursor(platform::CursorShape shape);
   void hide_cursor();
-  void set_echo(bool on) { s_.echo = on; }
+  void set_echo(bool on) { state_.echo = on; }
   void set_edit_codes(bool on);
 
   // Moves the cursor (row 1..H, column 1..W+1) without writing; activates the screen.
@@ -101,8 +101,8 @@ class TextScreen {
   // Console restore at the end of the run; nothing if the screen was never activated.
   void restore();
 
-  ScreenState& state() { return s_; }
-  const ScreenState& state() const { return s_; }
+  ScreenState& state() { return state_; }
+  const ScreenState& state() const { return state_; }
   platform::Console& console() { return console_; }
 
  private:
@@ -113,6 +113,7 @@ class TextScreen {
   void activate();
   void follow_cursor();  // tells the console where the cursor is, if that changed
   void output(std::uint8_t byte);  // character output; the console's cursor is told later
+  bool control_action(std::uint8_t byte, bool as_edit_code);  // false: the byte has none
   void screen_byte(std::uint8_t byte);
   void edit_code_byte(std::uint8_t byte);
   void edit_code(std::uint8_t code);
@@ -139,9 +140,9 @@ class TextScreen {
   void backspace();
   void key_line_action() { toggle_key_line(); }
 
-  ScreenState& s_;
+  ScreenState& state_;
   platform::Console& console_;
-  platform::Position told_{0, 0};  // the cursor as the console last heard of it
+  platform::Position console_cursor_{0, 0};  // the cursor as the console last heard of it
 };
 
 }  // namespace degcalc::screen
