@@ -10,23 +10,23 @@
 //   stdin: text             appended to the input; may repeat
 //   stdout:                 the expected output follows as "|" and "@" lines
 //   status: N               the expected exit status (default 0)
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
+
 namespace {
+
+namespace faults = degcalc::faults;
 
 struct Case {
   std::string file;
@@ -109,72 +109,26 @@ std::vector<Case> load_cases() {
   return cases;
 }
 
-struct Outcome {
-  std::string output;
-  int status = -1;
-};
-
-void write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+faults::StdinKind stdin_kind(const std::string& name) {
+  static const std::map<std::string, faults::StdinKind> kinds = {
+      {"file", faults::StdinKind::file},
+      {"pipe", faults::StdinKind::pipe},
+      {"null", faults::StdinKind::null},
+      {"closed", faults::StdinKind::closed},
+  };
+  const auto kind = kinds.find(name);
+  if (kind == kinds.end()) throw std::runtime_error("no such stdin-from: " + name);
+  return kind->second;
 }
 
-Outcome run_program(const Case& c) {
-  char input_path[] = "/tmp/degcalc-transcript-XXXXXX";
-  int input_fd = -1;
-  int input_pipe[2] = {-1, -1};
-  if (c.stdin_from == "file") {
-    input_fd = mkstemp(input_path);
-    write_all(input_fd, c.input);
-    lseek(input_fd, 0, SEEK_SET);
-  } else if (c.stdin_from == "pipe") {
-    if (pipe(input_pipe) != 0) return {};
-  }
-  int output_pipe[2];
-  if (pipe(output_pipe) != 0) return {};
-
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();  // no controlling terminal: the run must not reach the developer's screen
-    if (c.stdin_from == "file") dup2(input_fd, 0);
-    else if (c.stdin_from == "pipe") dup2(input_pipe[0], 0);
-    else if (c.stdin_from == "null") dup2(open("/dev/null", O_RDONLY), 0);
-    else close(0);
-    dup2(output_pipe[1], 1);
-    dup2(open("/dev/null", O_WRONLY), 2);
-    for (int fd = 3; fd < 64; ++fd) close(fd);
-    std::vector<std::string> env = c.env;
-    env.push_back("PATH=/usr/bin:/bin");
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(DEGCALC_BINARY), nullptr};
-    execve(DEGCALC_BINARY, argv, envp.data());
-    _exit(127);
-  }
-  close(output_pipe[1]);
-  if (c.stdin_from == "pipe") {
-    close(input_pipe[0]);
-    write_all(input_pipe[1], c.input);  // the program reads it all or ends; it never blocks us
-    close(input_pipe[1]);
-  }
-  Outcome outcome;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(output_pipe[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, n);
-  close(output_pipe[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (input_fd >= 0) {
-    close(input_fd);
-    unlink(input_path);
-  }
-  return outcome;
+// The run in a session of its own, so it never reaches the developer's terminal, with the
+// sanitizer settings of the test run passed on.
+faults::ChildRun run_case(const Case& c) {
+  faults::ChildRequest request;
+  request.input = c.input;
+  request.in = stdin_kind(c.stdin_from);
+  request.environment = c.env;
+  return faults::run_program(DEGCALC_BINARY, request);
 }
 
 std::string visible(const std::string& bytes) {
@@ -196,10 +150,9 @@ class Transcript : public testing::TestWithParam<Case> {};
 
 TEST_P(Transcript, OutputAndStatusAreExact) {
   const Case& c = GetParam();
-  signal(SIGPIPE, SIG_IGN);
-  const Outcome outcome = run_program(c);
-  EXPECT_EQ(visible(outcome.output), visible(c.expected)) << c.file << ": " << c.title;
-  EXPECT_EQ(outcome.status, c.status) << c.file << ": " << c.title;
+  const faults::ChildRun run = run_case(c);
+  EXPECT_EQ(visible(run.output), visible(c.expected)) << c.file << ": " << c.title;
+  EXPECT_TRUE(run.exited_with(c.status)) << c.file << ": " << c.title << ": " << run.describe();
 }
 
 std::string case_name(const testing::TestParamInfo<Case>& info) {
