@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace degcalc::platform {
@@ -24,6 +25,25 @@ enum class CursorShape : std::uint8_t {
   insert,  // a block over the lower half of the cell
 };
 
+// One cell of the text screen: a code page 437 byte and its PC attribute (bit 7 blink,
+// bits 6-4 background, bits 3-0 foreground). Bytes 0x00 and 0xFF show as blanks.
+struct Cell {
+  std::uint8_t character = 0x20;
+  std::uint8_t attribute = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The text screen's cells as a backend reads them: columns x rows, row-major. The text screen
+// owns them; a backend only reads them, when it brings the display up to date.
+struct ScreenCells {
+  int columns = 0;
+  int rows = 0;
+  std::span<const Cell> cells;  // columns * rows of them
+  const Cell& at(int row, int column) const {
+    return cells[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
+  }
+};
+
 struct Size {
   int columns = 0;
   int rows = 0;
@@ -33,11 +53,11 @@ struct Position {
   int column = 1;
 };
 
-// One byte from standard input, its end, or a failure of the device.
+// One byte from standard input, its end, or a failure of the device (which the program
+// reports as a device error, whatever the cause).
 struct StdinByte {
   enum Status : std::uint8_t { byte, end, failure } status = end;
   std::uint8_t value = 0;
-  int error_number = 0;  // errno of a failure
 };
 
 class Console {
@@ -53,18 +73,24 @@ class Console {
   // Display. Without one (no terminal at all) every display call does nothing and
   // display_size() is {0, 0}.
   virtual bool has_display() = 0;
-  virtual Size display_size() = 0;        // the terminal's size at start
-  virtual Position display_cursor() = 0;  // where the shell left the cursor
-  // Screen activation: the display becomes a columns x rows text screen from here on.
-  virtual void activate(int columns, int rows) = 0;
-  virtual void write_cell(int row, int column, std::uint8_t character, std::uint8_t attribute) = 0;
-  // Rows top+1..bottom move up one; row bottom becomes blanks (0x20) in fill_attribute.
-  virtual void scroll_up(int top, int bottom, std::uint8_t fill_attribute) = 0;
-  virtual void clear_rows(int top, int bottom, std::uint8_t attribute) = 0;  // blanks 0x20
+  virtual Size display_size() = 0;  // the terminal's size at start
+  // Where the shell left the cursor, in the terminal's own rows and columns: the text screen
+  // chooses its size and fits the cursor into it.
+  virtual Position display_cursor() = 0;
+  // Screen activation: from here on the display shows `screen`, the text screen's own cells,
+  // which stay where they are (and alive) until restore(). The screen only changes its cells;
+  // the backend reads them at each flush, so there is one grid, and no cell is sent twice.
+  virtual void activate(ScreenCells screen) = 0;
+  // Rows top+1..bottom of the cells have just moved up by one (row bottom is new): a backend
+  // may move what the display shows instead of drawing those rows again. Only a hint.
+  virtual void scrolled(int top, int bottom) = 0;
+  // The text screen's cursor: row 1..rows, column 1..columns + 1 (the pending wrap, shown in
+  // the last column). The text screen keeps it in that range.
   virtual void place_cursor(int row, int column) = 0;
   virtual void show_cursor(CursorShape shape) = 0;
   virtual void bell() = 0;
-  // Brings the display up to date; done before every key wait, pause and ending.
+  // Brings the display up to date from the cells; done before every key wait, pause and
+  // ending.
   virtual void flush() = 0;
   // Console restore: the cursor shown at the text screen's cursor in the user's shape,
   // the terminal's modes as found. The cells stay as they are.

@@ -28,9 +28,7 @@ void TextScreen::channel_byte(std::uint8_t byte) {
     state_.column = 1;
     next_row();
   }
-  Cell& cell = state_.cell(state_.row, state_.column);
-  cell.character = byte;
-  console_.write_cell(state_.row, state_.column, byte, cell.attribute);
+  state_.cell(state_.row, state_.column).character = byte;
   ++state_.column;
 }
 

@@ -133,10 +133,7 @@ bool TextScreen::fast_text(std::span<const std::uint8_t> text) {
   if (std::any_of(text.begin(), text.end(), [](std::uint8_t byte) { return byte < first_glyph; })) return false;
   activate();
   Cell* cell = &state_.cell(state_.row, state_.column);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    cell[i] = {text[i], state_.attribute};
-    console_.write_cell(state_.row, state_.column + static_cast<int>(i), text[i], state_.attribute);
-  }
+  for (std::size_t i = 0; i < text.size(); ++i) cell[i] = {text[i], state_.attribute};
   state_.column += static_cast<int>(text.size());
   return true;
 }
@@ -145,7 +142,6 @@ bool TextScreen::fast_text(std::span<const std::uint8_t> text) {
 void TextScreen::glyph(std::uint8_t byte) {
   if (state_.column > state_.width) screen_line_end();
   state_.cell(state_.row, state_.column) = {byte, state_.attribute};
-  console_.write_cell(state_.row, state_.column, byte, state_.attribute);
   ++state_.column;
 }
 
@@ -214,7 +210,6 @@ void TextScreen::backspace() {
   if (state_.column <= 1) return;
   --state_.column;
   state_.cell(state_.row, state_.column) = {blank, state_.attribute};
-  console_.write_cell(state_.row, state_.column, blank, state_.attribute);
 }
 
 }  // namespace degcalc::screen

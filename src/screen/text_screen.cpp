@@ -56,7 +56,7 @@ void TextScreen::set_up() {
 void TextScreen::activate() {
   if (state_.activated) return;
   state_.activated = true;
-  console_.activate(state_.width, state_.height);
+  console_.activate(state_.screen_cells());
   if (state_.scroll_once) {
     state_.scroll_once = false;
     scroll_text_window();
@@ -110,7 +110,6 @@ void TextScreen::place_cursor(int row, int column) {
 void TextScreen::blank_rows(int top, int bottom) {
   const Cell blank_cell{blank, state_.attribute};
   std::fill(&state_.cell(top, 1), &state_.cell(bottom, state_.width) + 1, blank_cell);
-  console_.clear_rows(top, bottom, state_.attribute);
 }
 
 // Only the text window moves; the last row keeps the key line.
@@ -118,7 +117,7 @@ void TextScreen::scroll_text_window() {
   const int bottom = state_.height - 1;
   std::copy(&state_.cell(2, 1), &state_.cell(bottom, state_.width) + 1, &state_.cell(1, 1));
   std::fill(&state_.cell(bottom, 1), &state_.cell(bottom, state_.width) + 1, Cell{blank, state_.attribute});
-  console_.scroll_up(1, bottom, state_.attribute);
+  console_.scrolled(1, bottom);
   ++state_.scroll_count;
 }
 

@@ -2,8 +2,9 @@
 // (rows 1 to H-1) that scrolls and the last row that does not, and character output, which
 // sends each byte to the screen, to redirected standard output, or nowhere.
 //
-// The state here is the truth; the console (platform/) is told of every change so that a real
-// terminal can be brought up to date from it. screen/ never writes escape sequences.
+// The cells here are the truth and the only grid: the console (platform/) reads them when it
+// brings the display up to date, and is told only of the cursor, the cursor's shape and the
+// scrolls (which a terminal can do for fewer bytes). screen/ never writes escape sequences.
 //
 // The key line lives here too: it is plain drawing on the last row, and the clear-screen
 // operation must redraw it, so the line editor only switches it (toggle_key_line).
@@ -21,11 +22,7 @@ inline constexpr int max_columns = 80;
 inline constexpr int max_rows = 50;
 inline constexpr unsigned redirected_column_limit = 0x7FFFFFFF;
 
-struct Cell {
-  std::uint8_t character = 0x20;
-  std::uint8_t attribute = 0x07;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
+using platform::Cell;
 
 // The screen state, one record for the whole run.
 struct ScreenState {
@@ -54,6 +51,10 @@ struct ScreenState {
   Cell& cell(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))]; }
   const Cell& cell(int r, int c) const {
     return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))];
+  }
+  // The width x height cells in use, as the console reads them.
+  platform::ScreenCells screen_cells() const {
+    return {width, height, std::span<const Cell>(cells.data(), static_cast<std::size_t>(width * height))};
   }
 };
 

@@ -33,10 +33,8 @@ class QuietConsole final : public platform::Console {
   bool has_display() override { return true; }
   platform::Size display_size() override { return {80, 25}; }
   platform::Position display_cursor() override { return {1, 1}; }
-  void activate(int, int) override {}
-  void write_cell(int, int, std::uint8_t, std::uint8_t) override { ++cells; }
-  void scroll_up(int, int, std::uint8_t) override {}
-  void clear_rows(int, int, std::uint8_t) override {}
+  void activate(platform::ScreenCells) override {}
+  void scrolled(int, int) override { ++scrolls; }
   void place_cursor(int, int) override {}
   void show_cursor(platform::CursorShape) override {}
   void bell() override {}
@@ -49,7 +47,7 @@ class QuietConsole final : public platform::Console {
   void pause(int) override {}
 
   std::size_t bytes_out = 0;
-  long cells = 0;
+  long scrolls = 0;
 
  private:
   bool stdout_console_;
@@ -100,7 +98,7 @@ TEST(Allocations, PrintOperationAllocatesNothing) {
       allocations::disarm();
       EXPECT_EQ(allocations::tally().total, 0)
           << arithmetic->name << (stdout_console ? " on the screen\n" : " redirected\n") << allocations::sites();
-      EXPECT_GT(console.cells + static_cast<long>(console.bytes_out), 0);
+      EXPECT_GT(console.scrolls + static_cast<long>(console.bytes_out), 0);
     }
   }
 }

@@ -132,7 +132,7 @@ TEST(RedirectedInput, EndOfInputPlacesNoPendingCharacters) {
 TEST(RedirectedInput, ReadFailureRaisesError57) {
   Rig rig(stdin_redirected);
   rig.console.stdin_bytes = "12";
-  rig.console.stdin_failure = EIO;
+  rig.console.stdin_failure = true;
   try {
     edit_line(rig.screen, rig.console);
     ADD_FAILURE() << "no error";
@@ -196,11 +196,11 @@ TEST(RedirectedInput, BothRedirectedLeavesTheScreenAlone) {
   Rig rig(both_redirected);
   rig.at(5, 7);
   const auto shapes = rig.console.shape_history.size();
-  const int cells = rig.console.cells_written;
+  const auto cells = rig.screen.state().cells;
   rig.console.stdin_bytes = "abc\x0b\x1c\x1c\x05\x1b" + repeat('y', 90) + "\x08\r";
   EXPECT_EQ(edit_line(rig.screen, rig.console).text(), repeat('y', 89));
   EXPECT_EQ(rig.console.shape_history.size(), shapes);
-  EXPECT_EQ(rig.console.cells_written, cells);
+  EXPECT_EQ(rig.screen.state().cells, cells);
   EXPECT_EQ(cell_of(rig.cursor()), cell(5, 7));
   EXPECT_EQ(rig.console.stdout_bytes, repeat('y', 89));
 }

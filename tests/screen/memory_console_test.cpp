@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <vector>
+
 namespace degcalc::platform {
 namespace {
 
@@ -45,44 +49,56 @@ TEST(MemoryConsole, StandardInputEndsOrFails) {
   EXPECT_EQ(ends.read_stdin().status, StdinByte::end);
 
   MemoryConsole fails;
-  fails.stdin_failure = 5;
-  const StdinByte failure = fails.read_stdin();
-  EXPECT_EQ(failure.status, StdinByte::failure);
-  EXPECT_EQ(failure.error_number, 5);
+  fails.stdin_failure = true;
+  EXPECT_EQ(fails.read_stdin().status, StdinByte::failure);
 }
+
+// A 40 x 25 screen's cells, as the text screen would hand them over.
+struct FortyColumns {
+  std::vector<Cell> cells = std::vector<Cell>(40 * 25);
+  ScreenCells screen() const { return {40, 25, cells}; }
+  Cell& at(int row, int column) { return cells[std::size_t((row - 1) * 40 + column - 1)]; }
+};
 
 TEST(MemoryConsole, RejectsDisplayCallsBeforeActivationOrOutsideTheGrid) {
   MemoryConsole console;
-  EXPECT_THROW(console.write_cell(1, 1, 'a', 7), ConsoleMisuse);
+  FortyColumns forty;
+  EXPECT_THROW(console.scrolled(1, 24), ConsoleMisuse);
   EXPECT_THROW(console.place_cursor(1, 1), ConsoleMisuse);
-  console.activate(40, 25);
+  EXPECT_THROW(console.at(1, 1), ConsoleMisuse);
+  EXPECT_THROW(console.activate({40, 25, std::span<const Cell>(forty.cells).first(40)}), ConsoleMisuse);
+  console.activate(forty.screen());
   EXPECT_NO_THROW(console.place_cursor(25, 41));
   EXPECT_THROW(console.place_cursor(26, 1), ConsoleMisuse);
-  EXPECT_THROW(console.write_cell(1, 41, 'a', 7), ConsoleMisuse);
-  EXPECT_THROW(console.scroll_up(1, 26, 7), ConsoleMisuse);
-  EXPECT_THROW(console.activate(40, 25), ConsoleMisuse);
+  EXPECT_THROW(console.at(1, 41), ConsoleMisuse);
+  EXPECT_THROW(console.scrolled(1, 26), ConsoleMisuse);
+  EXPECT_THROW(console.activate(forty.screen()), ConsoleMisuse);
 }
 
 TEST(MemoryConsole, WithoutADisplayEveryDisplayCallDoesNothing) {
   MemoryConsole console;
   console.display = false;
   EXPECT_EQ(console.display_size().columns, 0);
-  console.activate(80, 25);
-  console.write_cell(99, 99, 'a', 7);
+  FortyColumns forty;
+  console.activate(forty.screen());
+  console.scrolled(99, 99);
   console.show_cursor(CursorShape::normal);
   EXPECT_FALSE(console.activated);
   EXPECT_TRUE(console.shape_history.empty());
 }
 
-TEST(MemoryConsole, ScrollMovesRowsUpAndFillsTheBottom) {
+// The console shows the screen's cells as they are now, and counts the scrolls it hears of.
+TEST(MemoryConsole, ShowsTheScreensOwnCells) {
   MemoryConsole console;
-  console.activate(40, 25);
-  console.write_cell(2, 3, 'q', 0x1E);
-  console.write_cell(25, 1, 'k', 7);
-  console.scroll_up(1, 24, 0x0E);
-  EXPECT_EQ(console.at(1, 3), (GridCell{'q', 0x1E}));
-  EXPECT_EQ(console.at(24, 1), (GridCell{' ', 0x0E}));
-  EXPECT_EQ(console.at(25, 1), (GridCell{'k', 7}));
+  FortyColumns forty;
+  console.activate(forty.screen());
+  forty.at(2, 3) = {'q', 0x1E};
+  forty.at(25, 40) = {'k', 7};
+  console.scrolled(1, 24);
+  EXPECT_EQ(console.at(2, 3), (Cell{'q', 0x1E}));
+  EXPECT_EQ(console.at(25, 40), (Cell{'k', 7}));
+  EXPECT_EQ(console.row_text(2), "  q" + std::string(37, ' '));
+  EXPECT_EQ(console.scrolls, 1);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ inline ::testing::AssertionResult console_mirrors_screen(const platform::MemoryC
                                          << state.height;
   for (int row = 1; row <= state.height; ++row)
     for (int column = 1; column <= state.width; ++column) {
-      const platform::GridCell& drawn = console.at(row, column);
+      const platform::Cell& drawn = console.at(row, column);
       const Cell& model = state.cell(row, column);
       if (drawn.character != model.character || drawn.attribute != model.attribute) {
         char text[128];

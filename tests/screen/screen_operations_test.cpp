@@ -80,7 +80,7 @@ TEST(ClearScreen, WritesNothingToARedirectedStandardOutput) {
   EXPECT_EQ(s.console.stdout_bytes, "AB");
   EXPECT_EQ(s.state.redirected_column, 3u);
   ASSERT_TRUE(s.console.activated);
-  EXPECT_EQ(s.console.at(1, 1), (platform::GridCell{0x20, 0x0E}));
+  EXPECT_EQ(s.console.at(1, 1), (platform::Cell{0x20, 0x0E}));
   EXPECT_TRUE(console_mirrors_screen(s.console, s.state));
 }
 

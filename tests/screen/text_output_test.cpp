@@ -65,7 +65,6 @@ void prepare(ScreenOnConsole& s, const Trial& t) {
     return ::testing::AssertionFailure() << "edit prefix or key line differ";
   if (a.console.stdout_bytes != b.console.stdout_bytes) return ::testing::AssertionFailure() << "stdout differs";
   if (a.console.bells != b.console.bells) return ::testing::AssertionFailure() << "bells differ";
-  if (a.console.grid != b.console.grid) return ::testing::AssertionFailure() << "console grids differ";
   return console_mirrors_screen(a.console, x);
 }
 

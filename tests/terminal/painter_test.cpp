@@ -19,6 +19,31 @@ using terminal_test::VirtualTerminal;
 
 bool is_blank(std::uint8_t c) { return c == 0x20 || c == 0x00 || c == 0xFF; }
 
+// The sixteen PC colours as RGB, from the colour table of the text screen.
+constexpr std::uint32_t pc_rgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The nearest entries of the 256-colour palette, worked out by hand: the cube's levels are
+// 0, 95, 135, 175, 215, 255 (entry 16 + 36 r + 6 g + b), the grey ramp's 8, 18, ..., 238
+// (entries 232 to 255). 0x55 is nearest level 1 (95), 0xAA level 3 (175), 0xFF level 5; the
+// two greys are nearer the ramp (0x555555 to 88, entry 240; 0xAAAAAA to 168, entry 248)
+// than the cube (95 and 175, both further off in all three components).
+struct Nearest256 {
+  const char* name;
+  int colour;
+  int entry;
+};
+constexpr Nearest256 nearest_256[] = {
+    {"black", 0, 16},         {"blue", 1, 19},           {"green", 2, 34},
+    {"cyan", 3, 37},          {"red", 4, 124},           {"magenta", 5, 127},
+    {"brown", 6, 130},        {"light_grey", 7, 248},    {"dark_grey", 8, 240},
+    {"light_blue", 9, 63},    {"light_green", 10, 83},   {"light_cyan", 11, 87},
+    {"light_red", 12, 203},   {"light_magenta", 13, 207}, {"yellow", 14, 227},
+    {"bright_white", 15, 231},
+};
+
 // A text screen model, a painter and a libvterm terminal wired together.
 struct Rig {
   Rig(int terminal_rows, int terminal_columns, int columns, int rows, TerminalStyle style = {})
@@ -29,7 +54,7 @@ struct Rig {
     vt.feed(out);
   }
 
-  PaintCell& cell(int row, int column) { return cells[std::size_t((row - 1) * columns + column - 1)]; }
+  Cell& cell(int row, int column) { return cells[std::size_t((row - 1) * columns + column - 1)]; }
 
   void text(int row, int column, std::string_view s, std::uint8_t attribute) {
     for (char c : s) cell(row, column++) = {static_cast<std::uint8_t>(c), attribute};
@@ -44,7 +69,7 @@ struct Rig {
 
   std::size_t paint() {
     out.clear();
-    painter.paint({columns, rows, cells, cursor_row, cursor_column, shape}, out);
+    painter.paint({{columns, rows, cells}, cursor_row, cursor_column, shape}, out);
     vt.feed(out);
     return out.size();
   }
@@ -61,15 +86,15 @@ struct Rig {
           ASSERT_TRUE(look.default_background) << context << " outside at " << r << "," << c;
           continue;
         }
-        const PaintCell& want = cell(r + top, c + left);
+        const Cell& want = cell(r + top, c + left);
         const std::string glyph(painter.style().utf8 ? cp437_glyph_utf8(want.character)
                                                      : std::string_view(&ascii_of(want), 1));
         ASSERT_EQ(look.text, is_blank(want.character) ? " " : glyph)
             << context << " at " << r << "," << c;
-        ASSERT_EQ(look.background, pc_colour_rgb(want.attribute >> 4 & 7))
+        ASSERT_EQ(look.background, pc_rgb[want.attribute >> 4 & 7])
             << context << " at " << r << "," << c;
         if (!is_blank(want.character)) {
-          ASSERT_EQ(look.foreground, pc_colour_rgb(want.attribute & 15))
+          ASSERT_EQ(look.foreground, pc_rgb[want.attribute & 15])
               << context << " at " << r << "," << c;
           ASSERT_EQ(look.blink, (want.attribute & 0x80) != 0) << context << " at " << r << "," << c;
         }
@@ -85,7 +110,7 @@ struct Rig {
     }
   }
 
-  static const char& ascii_of(const PaintCell& c) {
+  static const char& ascii_of(const Cell& c) {
     static char stand_in;
     stand_in = cp437_glyph_ascii(c.character);
     return stand_in;
@@ -94,7 +119,7 @@ struct Rig {
   Painter painter;
   VirtualTerminal vt;
   int columns, rows;
-  std::vector<PaintCell> cells;
+  std::vector<Cell> cells;
   int cursor_row = 1, cursor_column = 1;
   CursorShape shape = CursorShape::hidden;
   std::string out;
@@ -216,22 +241,26 @@ TEST(Painter, FullPaintOfTheFinalScreenIsSmall) {
   EXPECT_LT(bytes, 900u) << rig.out;
 }
 
-TEST(Painter, Colours256UseTheCubeAndGreyRamp) {
+class Colours256 : public ::testing::TestWithParam<Nearest256> {};
+
+// Each PC colour as foreground and (its low eight) as background, on a 256-colour terminal.
+TEST_P(Colours256, UseTheNearestCubeOrGreyEntry) {
+  const Nearest256 expected = GetParam();
   TerminalStyle style;
   style.colours = ColourTier::cube256;
   Rig rig(25, 80, 80, 25, style);
-  for (int c = 0; c < 16; ++c) rig.cell(1, c + 1) = {'#', std::uint8_t(c | (c & 7) << 4)};
+  const int c = expected.colour;
+  rig.cell(1, 1) = {'#', std::uint8_t(c)};
+  rig.cell(1, 2) = {'#', std::uint8_t(c << 4 & 0x70)};
   rig.paint();
-  for (int c = 0; c < 16; ++c) {
-    const auto look = rig.vt.cell(1, c + 1);
-    EXPECT_EQ(look.foreground_index, pc_colour_256(c)) << c;
-    EXPECT_GE(look.foreground_index, 16) << c;
-    EXPECT_EQ(look.background_index, pc_colour_256(c & 7)) << c;
+  EXPECT_EQ(rig.vt.cell(1, 1).foreground_index, expected.entry);
+  if (c < 8) {
+    EXPECT_EQ(rig.vt.cell(1, 2).background_index, expected.entry);
   }
-  EXPECT_EQ(pc_colour_256(14), 227);  // FFFF55 -> (5,5,1)
-  EXPECT_EQ(pc_colour_256(8), 240);   // 555555 -> grey ramp 88
-  EXPECT_EQ(pc_colour_256(6), 130);   // brown AA5500 -> (3,1,0)
 }
+
+INSTANTIATE_TEST_SUITE_P(PcColours, Colours256, ::testing::ValuesIn(nearest_256),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Painter, Colours16MapByName) {
   TerminalStyle style;

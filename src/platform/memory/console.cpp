@@ -5,14 +5,12 @@
 
 namespace degcalc::platform {
 
-const GridCell& MemoryConsole::at(int row, int column) const {
+const Cell& MemoryConsole::at(int row, int column) const {
   if (!activated || row < 1 || row > activated_size.rows || column < 1 || column > activated_size.columns)
     throw ConsoleMisuse("memory console: at(" + std::to_string(row) + ", " + std::to_string(column) +
-                        ") outside the activated grid");
-  return grid[static_cast<std::size_t>((row - 1) * activated_size.columns + (column - 1))];
+                        ") outside the activated screen");
+  return screen.at(row, column);
 }
-
-GridCell& MemoryConsole::cell(int row, int column) { return const_cast<GridCell&>(at(row, column)); }
 
 std::string MemoryConsole::row_text(int row) const {
   std::string text;
@@ -30,19 +28,20 @@ void MemoryConsole::write_stdout(const std::uint8_t* bytes, std::size_t count) {
 
 StdinByte MemoryConsole::read_stdin() {
   if (stdin_position < stdin_bytes.size())
-    return {StdinByte::byte, static_cast<std::uint8_t>(stdin_bytes[stdin_position++]), 0};
-  if (stdin_failure) return {StdinByte::failure, 0, *stdin_failure};
-  return {StdinByte::end, 0, 0};
+    return {StdinByte::byte, static_cast<std::uint8_t>(stdin_bytes[stdin_position++])};
+  if (stdin_failure) return {StdinByte::failure, 0};
+  return {StdinByte::end, 0};
 }
 
-// Activation starts from a blank screen, as the text screen's own model does.
-void MemoryConsole::activate(int columns, int rows) {
+void MemoryConsole::activate(ScreenCells cells) {
   if (!display) return;
   if (activated) throw ConsoleMisuse("memory console: activate() called twice");
-  if (columns < 1 || rows < 2) throw ConsoleMisuse("memory console: activate() with an empty screen");
+  if (cells.columns < 1 || cells.rows < 2) throw ConsoleMisuse("memory console: activate() with an empty screen");
+  if (cells.cells.size() != static_cast<std::size_t>(cells.columns * cells.rows))
+    throw ConsoleMisuse("memory console: activate() with cells that do not fill the screen");
   activated = true;
-  activated_size = {columns, rows};
-  grid.assign(static_cast<std::size_t>(columns * rows), GridCell{});
+  activated_size = {cells.columns, cells.rows};
+  screen = cells;
 }
 
 void MemoryConsole::require_rows(const char* call, int top, int bottom) const {
@@ -52,29 +51,10 @@ void MemoryConsole::require_rows(const char* call, int top, int bottom) const {
                         std::to_string(bottom) + " outside the grid");
 }
 
-void MemoryConsole::write_cell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
+void MemoryConsole::scrolled(int top, int bottom) {
   if (!display) return;
-  require_rows("write_cell()", row, row);
-  cell(row, column) = {character, attribute};
-  ++cells_written;
-}
-
-void MemoryConsole::scroll_up(int top, int bottom, std::uint8_t fill_attribute) {
-  if (!display) return;
-  require_rows("scroll_up()", top, bottom);
-  const int columns = activated_size.columns;
-  for (int row = top; row < bottom; ++row)
-    for (int column = 1; column <= columns; ++column) cell(row, column) = cell(row + 1, column);
-  for (int column = 1; column <= columns; ++column) cell(bottom, column) = {0x20, fill_attribute};
+  require_rows("scrolled()", top, bottom);
   ++scrolls;
-}
-
-void MemoryConsole::clear_rows(int top, int bottom, std::uint8_t attribute) {
-  if (!display) return;
-  require_rows("clear_rows()", top, bottom);
-  for (int row = top; row <= bottom; ++row)
-    for (int column = 1; column <= activated_size.columns; ++column) cell(row, column) = {0x20, attribute};
-  ++clears;
 }
 
 // Column columns + 1 is allowed: the text screen's pending wrap.

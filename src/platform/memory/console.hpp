@@ -1,10 +1,11 @@
-// The in-memory console of the unit tests: a cell grid, a key queue and byte buffers in place
-// of the terminal, with a record of everything the program asked of it.
+// The in-memory console of the unit tests: the text screen's own cells read back, a key queue
+// and byte buffers in place of the terminal, with a record of everything the program asked of
+// it.
 //
 // Configure it through the public members before the run, then read back what happened. It is
-// strict where the real terminal would silently misdraw: a cell, scroll, clear or cursor
-// placement before activate() or outside the grid throws ConsoleMisuse, and next_key() on an
-// empty queue throws NoKeyWaiting, so a faulty test ends at once instead of hanging.
+// strict where the real terminal would silently misdraw: a scroll or cursor placement before
+// activate() or outside the screen throws ConsoleMisuse, and next_key() on an empty queue
+// throws NoKeyWaiting, so a faulty test ends at once instead of hanging.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,12 +31,6 @@ struct ConsoleMisuse : std::logic_error {
   using std::logic_error::logic_error;
 };
 
-struct GridCell {
-  std::uint8_t character = 0x20;
-  std::uint8_t attribute = 0x07;
-  friend bool operator==(const GridCell&, const GridCell&) = default;
-};
-
 // What the console looked like each time the program waited for a key.
 struct KeyWait {
   Position cursor;
@@ -59,13 +54,13 @@ class MemoryConsole final : public Console {
   int late_keys_at_discard = 1;  // which discard (1 = the first) lets them in
   bool slow_typist = false;  // key_waiting() is always false: each key arrives after a wait
   std::string stdin_bytes;
-  std::optional<int> stdin_failure;  // errno reported once stdin_bytes are used up, else end
+  bool stdin_failure = false;  // a failure once stdin_bytes are used up, else their end
   std::map<std::string, std::string> environment_entries;
 
   // --- What happened.
   bool activated = false;
   Size activated_size{};
-  std::vector<GridCell> grid;  // activated_size.rows x columns, row-major
+  ScreenCells screen;          // the cells handed over at activation
   Position cursor{1, 1};       // where place_cursor() last put it
   CursorShape shape = CursorShape::hidden;
   std::vector<CursorShape> shape_history;  // every show_cursor() call, in order
@@ -79,12 +74,10 @@ class MemoryConsole final : public Console {
   int discards = 0;
   int pauses = 0;
   int paused_milliseconds = 0;
-  int cells_written = 0;
   int scrolls = 0;
-  int clears = 0;
 
-  // The cell at (row, column) of the activated grid.
-  const GridCell& at(int row, int column) const;
+  // The cell at (row, column) of the activated screen.
+  const Cell& at(int row, int column) const;
   // The characters of one row, columns 1 to the grid's width.
   std::string row_text(int row) const;
   // Queues keys: each byte of the text becomes a key with that character and no code.
@@ -99,10 +92,8 @@ class MemoryConsole final : public Console {
   bool has_display() override { return display; }
   Size display_size() override { return display ? size : Size{}; }
   Position display_cursor() override { return display ? start_cursor : Position{}; }
-  void activate(int columns, int rows) override;
-  void write_cell(int row, int column, std::uint8_t character, std::uint8_t attribute) override;
-  void scroll_up(int top, int bottom, std::uint8_t fill_attribute) override;
-  void clear_rows(int top, int bottom, std::uint8_t attribute) override;
+  void activate(ScreenCells cells) override;
+  void scrolled(int top, int bottom) override;
   void place_cursor(int row, int column) override;
   void show_cursor(CursorShape shape) override;
   void bell() override { ++bells; }
@@ -117,7 +108,6 @@ class MemoryConsole final : public Console {
   void pause(int milliseconds) override;
 
  private:
-  GridCell& cell(int row, int column);
   void require_rows(const char* call, int top, int bottom) const;
 };
 

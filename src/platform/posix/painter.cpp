@@ -130,30 +130,30 @@ void Painter::forget() {
   shape_ = CursorShape::hidden;
 }
 
-const PaintCell& Painter::wanted(const ScreenView& screen, int row, int column) const {
-  return screen.cells[std::size_t((row + top_ - 1) * screen.columns + (column + left_ - 1))];
+const Cell& Painter::wanted(const ScreenView& screen, int row, int column) const {
+  return screen.cells.at(row + top_, column + left_);
 }
 
-bool Painter::looks_same(const Shown& s, const PaintCell& c) const {
-  if (!s.known) return false;
-  if (is_blank(s.character) && is_blank(c.character))
-    return background_of(s.attribute) == background_of(c.attribute);
-  return s.character == c.character && s.attribute == c.attribute;
+bool Painter::looks_same(const Shown& shown, const Cell& cell) const {
+  if (!shown.known) return false;
+  if (is_blank(shown.cell.character) && is_blank(cell.character))
+    return background_of(shown.cell.attribute) == background_of(cell.attribute);
+  return shown.cell == cell;
 }
 
 // A smaller terminal shows the part of the screen that holds the cursor, as near the
 // screen's top-left corner as that allows: the same cursor always gives the same view.
 void Painter::follow_cursor(const ScreenView& screen) {
-  const int row = std::clamp(screen.cursor_row, 1, screen.rows);
-  const int column = std::clamp(screen.cursor_column, 1, screen.columns);
+  const int row = std::clamp(screen.cursor_row, 1, screen.cells.rows);
+  const int column = std::clamp(screen.cursor_column, 1, screen.cells.columns);
   top_ = std::max(row - visible_rows_, 0);
   left_ = std::max(column - visible_columns_, 0);
 }
 
 void Painter::paint(const ScreenView& screen, std::string& out) {
-  if (rows_ < 1 || columns_ < 1 || screen.rows < 1 || screen.columns < 1) return;
-  visible_rows_ = std::min(screen.rows, rows_);
-  visible_columns_ = std::min(screen.columns, columns_);
+  if (rows_ < 1 || columns_ < 1 || screen.cells.rows < 1 || screen.cells.columns < 1) return;
+  visible_rows_ = std::min(screen.cells.rows, rows_);
+  visible_columns_ = std::min(screen.cells.columns, columns_);
   const int old_top = top_;
   const int old_left = left_;
   follow_cursor(screen);
@@ -218,7 +218,7 @@ void Painter::apply_scrolls(std::string& out) {
 
 void Painter::paint_row(const ScreenView& screen, int row, std::string& out) {
   for (int column = 1; column <= visible_columns_; ++column) {
-    const PaintCell& cell = wanted(screen, row, column);
+    const Cell& cell = wanted(screen, row, column);
     if (looks_same(shown(row, column), cell)) continue;
     if (is_blank(cell.character)) {
       const int next = paint_blank_run(screen, row, column, out);
@@ -230,7 +230,7 @@ void Painter::paint_row(const ScreenView& screen, int row, std::string& out) {
     move_to(screen, row, column, out);
     set_pen(cell.attribute, is_blank(cell.character), out);
     write_glyph(cell.character, out);
-    shown(row, column) = {cell.character, cell.attribute, true};
+    shown(row, column) = {cell, true};
     if (column == columns_)
       cursor_known_ = false;  // terminals differ about the cursor in the last column
     else
@@ -241,12 +241,12 @@ void Painter::paint_row(const ScreenView& screen, int row, std::string& out) {
 // Blanks in one colour up to the terminal's edge are erased with EL, long runs inside the
 // row with ECH. Returns the column after the run, or 0 when spaces are cheaper.
 int Painter::paint_blank_run(const ScreenView& screen, int row, int column, std::string& out) {
-  const PaintCell& first = wanted(screen, row, column);
+  const Cell& first = wanted(screen, row, column);
   const int background = background_of(first.attribute);
   int end = column;
   int changed = 0;
   for (int c = column; c <= visible_columns_; ++c) {
-    const PaintCell& cell = wanted(screen, row, c);
+    const Cell& cell = wanted(screen, row, c);
     if (!is_blank(cell.character) || background_of(cell.attribute) != background) break;
     end = c;
     if (!looks_same(shown(row, c), cell)) ++changed;
@@ -261,14 +261,14 @@ int Painter::paint_blank_run(const ScreenView& screen, int row, int column, std:
     append_number(out += "\x1b[", end - column + 1);
     out += 'X';
   }
-  for (int c = column; c <= end; ++c) shown(row, c) = {0x20, first.attribute, true};
+  for (int c = column; c <= end; ++c) shown(row, c) = {{0x20, first.attribute}, true};
   return end + 1;
 }
 
 void Painter::paint_cursor(const ScreenView& screen, std::string& out) {
   const int row = std::clamp(screen.cursor_row - top_, 1, visible_rows_);
   const int column =
-      std::clamp(std::min(screen.cursor_column, screen.columns) - left_, 1, visible_columns_);
+      std::clamp(std::min(screen.cursor_column, screen.cells.columns) - left_, 1, visible_columns_);
   move_to(screen, row, column, out);
   if (screen.cursor == CursorShape::hidden) return;
   if (shape_ != screen.cursor) {
@@ -292,9 +292,8 @@ bool Painter::rewrite_cost(const ScreenView& screen, int row, int from, int to,
                            std::size_t& cost) const {
   cost = 0;
   for (int c = from; c < to; ++c) {
-    const Shown& s = shown(row, c);
-    const PaintCell& cell = wanted(screen, row, c);
-    if (!looks_same(s, cell)) return false;
+    const Cell& cell = wanted(screen, row, c);
+    if (!looks_same(shown(row, c), cell)) return false;
     if (is_blank(cell.character)) {
       if (pen_.background != background_of(cell.attribute)) return false;
     } else if (pen_.foreground != (cell.attribute & 15) ||
@@ -330,7 +329,7 @@ void Painter::move_to(const ScreenView& screen, int row, int column, std::string
   }
   if (rewrite) {
     for (int c = cursor_column_; c < column; ++c) {
-      const PaintCell& cell = wanted(screen, row, c);
+      const Cell& cell = wanted(screen, row, c);
       write_glyph(is_blank(cell.character) ? std::uint8_t(0x20) : cell.character, out);
     }
   } else {

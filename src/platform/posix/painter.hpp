@@ -12,11 +12,6 @@
 
 namespace degcalc::platform::posix {
 
-struct PaintCell {
-  std::uint8_t character = 0x20;
-  std::uint8_t attribute = 0x07;
-};
-
 // What the terminal understands.
 struct TerminalStyle {
   ColourTier colours = ColourTier::truecolor;
@@ -24,11 +19,9 @@ struct TerminalStyle {
   bool linux_console = false;  // cursor shapes through CSI ? n c instead of CSI n SP q
 };
 
-// The text screen as the painter sees it: columns x rows cells, row-major, and the cursor.
+// The text screen as the painter sees it: its cells and its cursor.
 struct ScreenView {
-  int columns = 80;
-  int rows = 25;
-  std::span<const PaintCell> cells;
+  ScreenCells cells;
   int cursor_row = 1;
   int cursor_column = 1;  // columns + 1 is the pending wrap
   CursorShape cursor = CursorShape::hidden;
@@ -65,9 +58,9 @@ class Painter {
   const TerminalStyle& style() const { return style_; }
 
  private:
+  // What one terminal cell shows, where the painter knows it.
   struct Shown {
-    std::uint8_t character = 0x20;
-    std::uint8_t attribute = 0;
+    Cell cell{0x20, 0};
     bool known = false;
   };
   struct Pen {
@@ -88,12 +81,12 @@ class Painter {
   void set_pen(std::uint8_t attribute, bool blank, std::string& out);
   void write_glyph(std::uint8_t character, std::string& out);
 
-  const PaintCell& wanted(const ScreenView& screen, int row, int column) const;
+  const Cell& wanted(const ScreenView& screen, int row, int column) const;
   Shown& shown(int row, int column) { return shown_[std::size_t((row - 1) * columns_ + column - 1)]; }
   const Shown& shown(int row, int column) const {
     return shown_[std::size_t((row - 1) * columns_ + column - 1)];
   }
-  bool looks_same(const Shown& s, const PaintCell& c) const;
+  bool looks_same(const Shown& shown, const Cell& cell) const;
 
   TerminalStyle style_;
   int rows_ = 0;  // the terminal's size

@@ -1,0 +1,75 @@
+// The keyboard: bytes read from the terminal on standard input, decoded into PC keys and kept
+// in a ring until the program takes them. Reads only the bytes of whole keys, so that keys
+// typed ahead of the run's end stay for the shell.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/posix/key_decoder.hpp"
+
+namespace degcalc::platform::posix {
+
+// What the keyboard needs of the console around it while it waits for bytes.
+class KeyboardHost {
+ public:
+  // A resize or a continue woke the wait, or a signal interrupted it: bring the display up
+  // to date before waiting on.
+  virtual void refresh() = 0;
+  // The terminal has gone away (end of input or a read failure): the run ends.
+  [[noreturn]] virtual void hang_up() = 0;
+
+ protected:
+  ~KeyboardHost() = default;
+};
+
+// Decoded keys waiting to be taken, in a fixed ring: a paste beyond its size is cut short.
+class KeyRing {
+ public:
+  static constexpr std::size_t capacity = 4096;
+
+  bool empty() const { return count_ == 0; }
+  void clear() { count_ = 0; }
+  void push_back(Key key);
+  Key take();  // the oldest key; the ring is not empty
+
+ private:
+  std::array<Key, capacity> keys_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+};
+
+// Finds a cursor position report, ESC [ row ; column R, in `bytes`: its start and length.
+bool find_cursor_report(const std::vector<std::uint8_t>& bytes, std::size_t& start,
+                        std::size_t& length, Position& position);
+
+class Keyboard {
+ public:
+  Keyboard(int fd, InputEncoding encoding, KeyboardHost& host);
+
+  bool has_keys() const { return !keys_.empty(); }
+  Key take_key() { return keys_.take(); }
+  // Reads what is waiting (waiting at most `timeout_milliseconds`, -1 for ever, for the
+  // first byte) and decodes every complete key.
+  void gather_keys(int timeout_milliseconds);
+  // Drops the keys typed so far, the terminal's unread bytes included.
+  void discard();
+  // Waits up to `timeout_milliseconds` for the terminal's answer to a cursor position
+  // request. Keys typed meanwhile stay in the input buffer.
+  bool await_cursor_report(Position& where, int timeout_milliseconds);
+
+ private:
+  bool read_input(int timeout_milliseconds);
+  bool read_ready_bytes();
+  void decode_buffer(bool more_may_follow);
+
+  int fd_;
+  InputEncoding encoding_;
+  KeyboardHost& host_;
+  std::vector<std::uint8_t> input_;  // bytes read and not yet decoded
+  KeyRing keys_;
+};
+
+}  // namespace degcalc::platform::posix

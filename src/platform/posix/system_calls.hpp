@@ -1,0 +1,22 @@
+// System calls as this backend makes them: retried while a signal interrupts them.
+#pragma once
+#include <cerrno>
+#include <cstddef>
+
+namespace degcalc::platform::posix {
+
+// Calls `call` again for as long as it fails with EINTR; returns its last result. For calls
+// that return -1 and set errno on failure.
+template <typename Call>
+auto retry_on_interrupt(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+// Writes all `count` bytes to `fd`. Returns 0, or the errno of the write that failed (what
+// was written before it stays written). Async-signal-safe: the restore routine uses it.
+int write_all(int fd, const char* bytes, std::size_t count);
+
+}  // namespace degcalc::platform::posix
