@@ -48,6 +48,10 @@ void write_all(int fd, std::string_view bytes) {
   ::dup2(output, 1);
   ::dup2(terminal, 2);
   for (int fd = 3; fd < 256; ++fd) ::close(fd);
+  if (options.open_file_limit > 0) {
+    const rlimit limit{rlim_t(options.open_file_limit), rlim_t(options.open_file_limit)};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
   for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);

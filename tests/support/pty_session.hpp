@@ -26,6 +26,7 @@ struct SessionOptions {
   bool stdout_to_file = false;  // standard output redirected to a file, the display on /dev/tty
   bool stdout_null = false;     // standard output to /dev/null, the display on /dev/tty
   bool stdin_closed = false;    // descriptor 0 not open in the program
+  int open_file_limit = 0;      // the program's limit on open descriptors (0: as inherited)
   std::string shell_output;     // what the terminal shows before the program starts
   std::string keys_before_cursor_report;  // typed just before the terminal answers CSI 6n
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ constexpr Nearest256 nearest_256[] = {
     {"light_red", 12, 203},   {"light_magenta", 13, 207}, {"yellow", 14, 227},
     {"bright_white", 15, 231},
 };
+void PrintTo(const Nearest256& n, std::ostream* out) { *out << n.name; }
 
 // A text screen model, a painter and a libvterm terminal wired together.
 struct Rig {
@@ -144,6 +146,11 @@ void draw_final_screen(Rig& rig) {
 struct Geometry {
   int terminal_rows, terminal_columns, columns, rows;
 };
+std::string name_of(const Geometry& g) {
+  return std::to_string(g.terminal_columns) + "x" + std::to_string(g.terminal_rows) + "_screen_" +
+         std::to_string(g.columns) + "x" + std::to_string(g.rows);
+}
+void PrintTo(const Geometry& g, std::ostream* out) { *out << name_of(g); }
 
 class PainterGeometry : public ::testing::TestWithParam<Geometry> {};
 
@@ -187,11 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Geometry{30, 100, 80, 25}, Geometry{25, 60, 80, 25},
                       Geometry{20, 50, 80, 25}, Geometry{50, 80, 80, 50},
                       Geometry{25, 40, 40, 25}, Geometry{43, 132, 80, 43}),
-    [](const auto& info) {
-      const Geometry& g = info.param;
-      return std::to_string(g.terminal_columns) + "x" + std::to_string(g.terminal_rows) +
-             "_screen_" + std::to_string(g.columns) + "x" + std::to_string(g.rows);
-    });
+    [](const auto& info) { return name_of(info.param); });
 
 TEST(Painter, NothingChangedWritesNothing) {
   Rig rig(25, 80, 80, 25);

@@ -1,10 +1,13 @@
 // The real program in a pseudo-terminal read by libvterm: what a user sees (cells, colours,
 // cursor) through whole runs, editing keys as terminals send them, terminal sizes, resizes,
 // signals from outside, and the terminal as it is handed back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -373,6 +376,60 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringInput,
                          ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+// With no descriptor left for the guard's self-pipe, an ending signal still hands the
+// terminal back.
+TEST(Program, WithoutDescriptorsToSpareASignalStillRestoresTheTerminal) {
+#ifdef DEGCALC_SANITIZED
+  GTEST_SKIP() << "the sanitizers' run-time needs descriptors of its own";
+#endif
+  SessionOptions o = options();
+  o.open_file_limit = 4;  // the standard streams and one more: no room for a pipe
+  PtySession s(o);
+  answer(s, 10, degrees_prompt, "12");
+  ASSERT_TRUE(s.wait_for_text(10, "12"));
+  s.send_signal(SIGTERM);
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(killed_by(*status), SIGTERM);
+  expect_terminal_handed_back(s);
+}
+
+// Standard input shared with a program that made it non-blocking: the answers are waited
+// for, not taken for a failing device.
+TEST(Program, NonBlockingRedirectedInputIsWaitedFor) {
+  ::signal(SIGPIPE, SIG_IGN);  // a program that ended early fails the test, not the test run
+  int answers[2], output[2];
+  ASSERT_EQ(::pipe(answers), 0);
+  ASSERT_EQ(::pipe(output), 0);
+  ASSERT_EQ(::fcntl(answers[0], F_SETFL, ::fcntl(answers[0], F_GETFL) | O_NONBLOCK), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setsid();  // no controlling terminal: the screen lives in memory only
+    ::dup2(answers[0], 0);
+    ::dup2(output[1], 1);
+    for (int fd : {answers[0], answers[1], output[0], output[1]}) ::close(fd);
+    char* argv[] = {const_cast<char*>(DEGCALC_BINARY), nullptr};
+    char* env[] = {const_cast<char*>("TERM=dumb"), nullptr};
+    ::execve(DEGCALC_BINARY, argv, env);
+    ::_exit(127);
+  }
+  ::close(answers[0]);
+  ::close(output[1]);
+  ::usleep(200 * 1000);  // the program finds nothing to read at first
+  const std::string typed = "45\r30\r0\r\r";
+  ASSERT_EQ(::write(answers[1], typed.data(), typed.size()), ssize_t(typed.size()));
+  ::close(answers[1]);
+  std::string shown;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(output[0], chunk, sizeof chunk)) > 0;) shown.append(chunk, std::size_t(n));
+  ::close(output[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(exit_code(status), 0) << shown;
+  EXPECT_NE(shown.find("Degr\x82" "es...... 45.5 \r\n"), std::string::npos) << shown;
+}
+
 TEST(Program, StoppedAndContinuedRunPutsRawModeBack) {
   PtySession s(options());
   answer(s, 10, degrees_prompt, "12");
@@ -425,6 +482,8 @@ struct Flavour {
   const char* title_row;      // row 4 as the terminal shows it
   const char* cursor_shape;   // the bytes that show the normal cursor
 };
+
+void PrintTo(const Flavour& f, std::ostream* out) { *out << f.name; }
 
 class TerminalFlavour : public ::testing::TestWithParam<Flavour> {};
 

@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/system_calls.hpp"
+
 namespace degcalc::platform::posix {
 namespace {
 
 constexpr std::size_t restore_capacity = 64;
+constexpr char cancel_sequence = '\x18';  // CAN: ends an escape sequence cut off half-way
 
 // Everything the handlers read is prepared here before it is armed.
 struct GuardState {
@@ -31,6 +34,7 @@ struct GuardState {
   int wake_read = -1;
   int wake_write = -1;
   bool installed = false;
+  GuardCalls calls = system_guard_calls;
 };
 GuardState guard;
 
@@ -38,17 +42,9 @@ constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
                                  SIGXCPU, SIGXFSZ};
 
-void write_fully(int fd, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    count -= std::size_t(n);
-  }
-}
-
+// A full pipe already holds a wake-up; without the pipe the signal itself interrupts the wait.
 void wake() {
+  if (guard.wake_write < 0) return;
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = ::write(guard.wake_write, &byte, 1);
 }
@@ -92,6 +88,7 @@ void on_resize(int) {
   errno = saved_errno;
 }
 
+// sigaction fails only for a bad signal number or handler, which these are not.
 void handle(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -102,19 +99,33 @@ void handle(int signal_number, void (*handler)(int)) {
 
 void restore_at_exit() { restore_terminal(); }
 
-bool make_wake_pipe() {
+// Non-blocking, or draining it would wait for ever; not inherited by other programs.
+bool make_pipe_end_ready(int fd) {
+  const int status_flags = ::fcntl(fd, F_GETFL);
+  return status_flags != -1 && ::fcntl(fd, F_SETFL, status_flags | O_NONBLOCK) != -1 &&
+         ::fcntl(fd, F_SETFD, FD_CLOEXEC) != -1;
+}
+
+// The self-pipe, or none (then both ends stay -1).
+void make_wake_pipe() {
   int fds[2];
-  if (::pipe(fds) != 0) return false;
-  for (int fd : fds) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (guard.calls.make_pipe(fds) != 0) return;
+  if (!make_pipe_end_ready(fds[0]) || !make_pipe_end_ready(fds[1])) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return;
   }
   guard.wake_read = fds[0];
   guard.wake_write = fds[1];
-  return true;
 }
 
-void apply_raw_mode() {
+bool set_terminal(const termios& settings) {
+  return retry_on_interrupt([&] {
+           return guard.calls.set_attributes(guard.keyboard_fd, TCSANOW, &settings);
+         }) == 0;
+}
+
+bool apply_raw_mode() {
   termios raw = guard.saved;
   raw.c_iflag &= ~tcflag_t(BRKINT   // a break is no signal
                            | ICRNL  // Enter stays CR, Ctrl-J stays LF
@@ -129,48 +140,50 @@ void apply_raw_mode() {
                            | IEXTEN);  // so is Ctrl-V
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  while (::tcsetattr(guard.keyboard_fd, TCSANOW, &raw) != 0 && errno == EINTR) {
-  }
+  if (!set_terminal(raw)) return false;
   guard.raw_active = 1;
+  return true;
 }
 
 }  // namespace
 
+void use_guard_calls(const GuardCalls& calls) { guard.calls = calls; }
+
+// The handlers first: whatever fails after them, every ending still restores the terminal.
 void install_terminal_guard() {
   if (guard.installed) return;
   guard.installed = true;
   std::signal(SIGPIPE, SIG_IGN);
-  if (!make_wake_pipe()) return;
   for (int s : ending_signals) handle(s, on_ending_or_fatal);
   for (int s : fatal_signals) handle(s, on_ending_or_fatal);
   handle(SIGTSTP, on_stop);
   handle(SIGCONT, on_continue);
   handle(SIGWINCH, on_resize);
   std::atexit(restore_at_exit);
+  make_wake_pipe();
 }
 
 bool enter_raw_mode(int fd) {
   if (guard.raw_active) return true;
   if (guard.keyboard_fd < 0) {
-    if (::tcgetattr(fd, &guard.saved) != 0) return false;
+    if (guard.calls.get_attributes(fd, &guard.saved) != 0) return false;
     guard.keyboard_fd = fd;
   }
   guard.raw_wanted = 1;
-  apply_raw_mode();
-  return true;
+  return apply_raw_mode();
 }
 
 void reenter_raw_mode() {
   if (guard.finished || !guard.raw_wanted || guard.keyboard_fd < 0) return;
   guard.raw_active = 0;
-  apply_raw_mode();
+  apply_raw_mode();  // refused: raw_active stays off, and the next read tries again
 }
 
 void arm_display_restore(int display_fd, std::string_view restore_bytes) {
   if (restore_bytes.size() > restore_capacity) restore_bytes = restore_bytes.substr(0, restore_capacity);
   guard.display_armed = 0;
   guard.display_fd = display_fd;
-  guard.restore_bytes[0] = '\x18';
+  guard.restore_bytes[0] = cancel_sequence;
   std::memcpy(guard.restore_bytes + 1, restore_bytes.data(), restore_bytes.size());
   guard.restore_length = restore_bytes.size();
   guard.display_armed = 1;
@@ -180,12 +193,11 @@ void restore_terminal(bool from_signal) {
   if (guard.display_armed) {
     guard.display_armed = 0;
     const char* bytes = guard.restore_bytes + (from_signal ? 0 : 1);
-    write_fully(guard.display_fd, bytes, guard.restore_length + (from_signal ? 1 : 0));
+    write_all(guard.display_fd, bytes, guard.restore_length + (from_signal ? 1 : 0));
   }
   if (guard.raw_active) {
     guard.raw_active = 0;
-    while (::tcsetattr(guard.keyboard_fd, TCSANOW, &guard.saved) != 0 && errno == EINTR) {
-    }
+    set_terminal(guard.saved);  // nothing is left to try should the terminal refuse
   }
 }
 

@@ -2,21 +2,37 @@
 // four endings of a run, exit, SIGTERM, SIGHUP, SIGQUIT, SIGINT, fatal signals, SIGTSTP).
 // Process-wide, as signals are; the handlers only touch what is prepared here.
 #pragma once
+#include <termios.h>
+#include <unistd.h>
+
 #include <string_view>
 
 namespace degcalc::platform::posix {
 
+// The system calls of the guard whose failures it handles, so that a test can make them fail.
+struct GuardCalls {
+  int (*make_pipe)(int fds[2]);
+  int (*get_attributes)(int fd, termios* settings);
+  int (*set_attributes)(int fd, int when, const termios* settings);
+};
+inline constexpr GuardCalls system_guard_calls{::pipe, ::tcgetattr, ::tcsetattr};
+// For tests: the calls the guard makes from now on.
+void use_guard_calls(const GuardCalls& calls);
+
 // Installs the handlers (once): SIGPIPE ignored; the ending and fatal signals restore the
 // terminal and then take their usual effect; SIGTSTP restores before the stop; SIGCONT and
-// SIGWINCH wake the console through a self-pipe.
+// SIGWINCH wake the console through a self-pipe. Without the self-pipe (no descriptors left)
+// the handlers are there all the same, and a resize or continue is seen when the signal
+// interrupts the console's wait.
 void install_terminal_guard();
 
 // Raw mode on the keyboard's terminal: no echo, no canonical input, no signals from keys
 // (Ctrl-C, Ctrl-Z and Ctrl-\ arrive as keys), no flow control, no CR/NL translation,
 // 8-bit bytes. The settings found the first time are what the restore puts back.
-// Returns false when `fd` is not a terminal.
+// Returns false when `fd` is not a terminal or the terminal refuses the settings.
 bool enter_raw_mode(int fd);
-// Puts raw mode back after a stop (SIGCONT), if the run had it and has not ended.
+// Puts raw mode back after a stop (SIGCONT), if the run had it and has not ended. Should the
+// terminal refuse, the next enter_raw_mode() tries again.
 void reenter_raw_mode();
 
 // The display's bytes that restore its modes (written once, by the restore routine, from the

@@ -1,0 +1,138 @@
+// The terminal guard when the system refuses it something: no self-pipe, a self-pipe that
+// cannot be made non-blocking, a terminal that refuses raw mode. The guard is process-wide,
+// so each case runs in a child process of its own, on a pseudo-terminal of its own.
+#include "platform/posix/terminal_guard.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+
+namespace degcalc::platform::posix {
+namespace {
+
+int no_descriptors_left(int*) {
+  errno = EMFILE;
+  return -1;
+}
+
+// "Succeeds" with two descriptors that are not open, so that setting them up fails.
+int unusable_pipe(int fds[2]) {
+  fds[0] = 900;
+  fds[1] = 901;
+  return 0;
+}
+
+int raw_mode_requests = 0;
+int refuse_settings(int, int, const termios*) {
+  ++raw_mode_requests;
+  errno = EIO;
+  return -1;
+}
+
+// The child's checks: each returns an empty text when it holds, else what went wrong.
+using ChildCheck = std::function<std::string(int terminal)>;
+
+// Runs `check` in a child on a fresh pseudo-terminal; the child's verdict comes back on a pipe.
+// `after` then looks at the terminal and at how the child ended.
+void in_child(const ChildCheck& check,
+              const std::function<void(int terminal, int status)>& after = {}) {
+  int master = -1, terminal = -1;
+  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  int verdict[2];
+  ASSERT_EQ(::pipe(verdict), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(verdict[0]);
+    const std::string problem = check(terminal);
+    [[maybe_unused]] const ssize_t n = ::write(verdict[1], problem.data(), problem.size());
+    ::_exit(problem.empty() ? 0 : 1);
+  }
+  ::close(verdict[1]);
+  std::string problem;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(verdict[0], chunk, sizeof chunk)) > 0;) problem.append(chunk, std::size_t(n));
+  ::close(verdict[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(problem, "");
+  if (after) after(terminal, status);
+  ::close(master);
+  ::close(terminal);
+}
+
+bool echoes(int terminal) {
+  termios now{};
+  return ::tcgetattr(terminal, &now) == 0 && (now.c_lflag & ECHO) && (now.c_lflag & ICANON);
+}
+
+// Without a self-pipe the handlers are there all the same: SIGTERM restores the terminal and
+// then ends the process as usual.
+TEST(TerminalGuard, EndingSignalRestoresTheTerminalWithoutASelfPipe) {
+  in_child(
+      [](int terminal) -> std::string {
+        use_guard_calls({no_descriptors_left, ::tcgetattr, ::tcsetattr});
+        install_terminal_guard();
+        if (terminal_wake_fd() != -1) return "a wake descriptor without a pipe";
+        if (!enter_raw_mode(terminal)) return "raw mode refused";
+        if (echoes(terminal)) return "raw mode did not take";
+        ::raise(SIGTERM);
+        return "SIGTERM did not end the process";
+      },
+      [](int terminal, int status) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_TRUE(echoes(terminal)) << "the terminal was left in raw mode";
+      });
+}
+
+TEST(TerminalGuard, FatalSignalHandlersAreInstalledWithoutASelfPipe) {
+  in_child([](int) -> std::string {
+    use_guard_calls({no_descriptors_left, ::tcgetattr, ::tcsetattr});
+    install_terminal_guard();
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGABRT, SIGTSTP}) {
+      struct sigaction now {};
+      ::sigaction(signal_number, nullptr, &now);
+      if (now.sa_handler == SIG_DFL) return std::string("no handler for ") + sigabbrev_np(signal_number);
+    }
+    return "";
+  });
+}
+
+// Draining a blocking pipe would wait for ever: a pipe that cannot be set up is given up.
+TEST(TerminalGuard, APipeThatCannotBeSetUpIsNotUsed) {
+  in_child([](int) -> std::string {
+    use_guard_calls({unusable_pipe, ::tcgetattr, ::tcsetattr});
+    install_terminal_guard();
+    if (terminal_wake_fd() != -1) return "uses wake descriptor " + std::to_string(terminal_wake_fd());
+    return "";
+  });
+}
+
+// A refusal is reported, nothing claims raw mode that the terminal does not have, and the next
+// attempt tries again.
+TEST(TerminalGuard, RefusedRawModeIsReportedAndTriedAgain) {
+  in_child([](int terminal) -> std::string {
+    use_guard_calls({::pipe, ::tcgetattr, refuse_settings});
+    install_terminal_guard();
+    if (enter_raw_mode(terminal)) return "a refused raw mode reported as entered";
+    restore_terminal();
+    if (raw_mode_requests != 1) return "the restore put back settings never changed";
+    use_guard_calls(system_guard_calls);
+    if (!enter_raw_mode(terminal)) return "raw mode not entered on the second attempt";
+    if (echoes(terminal)) return "raw mode not in effect";
+    restore_terminal();
+    if (!echoes(terminal)) return "the restore did not hand the terminal back";
+    return "";
+  });
+}
+
+}  // namespace
+}  // namespace degcalc::platform::posix
