@@ -143,6 +143,10 @@ TEST(Run, RedirectedOutputGetsTheReportAndNoClosingPrompt) {
   EXPECT_EQ(console.stdout_bytes.find("Hit any key"), std::string::npos);
 }
 
+// Special errors that the program never raises, but whose reports have their own layout.
+constexpr std::uint16_t out_of_stack_space = 0x9007;
+constexpr std::uint16_t fatal_out_of_memory = 0x9802;  // a fatal start-up error
+
 // A procedure that raises one error from a step with a known report position.
 template <std::uint16_t code>
 void raising_procedure(Program& p) {
@@ -184,17 +188,17 @@ TEST_P(ErrorReport, HasTheFixedLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ErrorReport, testing::Values(
-    ReportCase{"Overflow", raising_procedure<6>, "\r\nOverflow in module DEGCALC1 at address 0B2F:0123\r\n", true},
+    ReportCase{"Overflow", raising_procedure<errors::error_overflow>, "\r\nOverflow in module DEGCALC1 at address 0B2F:0123\r\n", true},
     ReportCase{"NumberOne", raising_procedure<1>, "\r\nUnprintable error in module DEGCALC1 at address 0B2F:0123\r\n", true},
     ReportCase{"Number255", raising_procedure<255>, "\r\nUnprintable error in module DEGCALC1 at address 0B2F:0123\r\n", true},
-    ReportCase{"InputPastEnd", raising_procedure<62>, "\r\nInput past end of file in module DEGCALC1 at address 0B2F:0123\r\n", true},
-    ReportCase{"OutOfStackSpace", raising_procedure<0x9007>, "\r\nOut of stack space in module DEGCALC1 at address 0B2F:0123\r\n", true},
-    ReportCase{"FatalStartUp", raising_procedure<0x9800>, "\r\nRequires DOS 2.10 or later\r\n", false}),
+    ReportCase{"InputPastEnd", raising_procedure<errors::error_input_past_end>, "\r\nInput past end of file in module DEGCALC1 at address 0B2F:0123\r\n", true},
+    ReportCase{"OutOfStackSpace", raising_procedure<out_of_stack_space>, "\r\nOut of stack space in module DEGCALC1 at address 0B2F:0123\r\n", true},
+    ReportCase{"FatalStartUp", raising_procedure<errors::first_fatal_start_up_error>, "\r\nRequires DOS 2.10 or later\r\n", false}),
     [](const testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
 
 TEST(Run, FatalStartUpErrorHasNoClosingPromptOnTheConsole) {
   MemoryConsole console;
-  EXPECT_EQ(run(console, raising_procedure<0x9802>), 1);
+  EXPECT_EQ(run(console, raising_procedure<fatal_out_of_memory>), 1);
   EXPECT_EQ(console.key_waits.size(), 0u);
   EXPECT_EQ(console.discards, 0);
 }
