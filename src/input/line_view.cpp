@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "screen/control_bytes.hpp"
+
 namespace degcalc::input {
 namespace {
 
-constexpr std::uint8_t blank = 0x20;
-constexpr std::uint8_t edit_prefix = 0xFF;
+using screen::blank;
+using screen::edit_prefix_byte;
 
 // One cell back along the rows: from column 1 to the last column of the row above, from
 // pending wrap to the last column of the same row.
@@ -20,7 +22,7 @@ platform::Position cell_before(platform::Position p, int width) {
 }  // namespace
 
 void put_line_character(screen::TextScreen& screen, std::uint8_t character) {
-  if (character == edit_prefix) screen.put(edit_prefix);
+  if (character == edit_prefix_byte) screen.put(edit_prefix_byte);
   screen.put(character);
 }
 
