@@ -15,6 +15,12 @@ struct Message {
   std::string_view text;
 };
 
+// A numbered error N (below numbered_error_limit) has the message code numbered_errors + N.
+inline constexpr std::uint16_t numbered_errors = 0x1000;
+inline constexpr std::uint16_t numbered_error_limit = 256;
+// The code of the table's closing entry, which no lookup finds.
+inline constexpr std::uint16_t end_of_table = 0xFFFF;
+
 inline constexpr std::uint16_t message_redo_from_start = 0x8000;
 inline constexpr std::uint16_t message_hit_any_key = 0x8007;
 inline constexpr std::uint16_t message_in = 0x8008;
@@ -101,12 +107,12 @@ inline constexpr std::array message_table{
     Message{0x9A0E, "R6014\r\n- control-BREAK encountered\r\n"},
     Message{0x9A0F, "R6015\r\n- unexpected interrupt\r\n"},
     Message{0x9AFF, "\r\nrun-time error "},
-    Message{0xFFFF, ""},
+    Message{end_of_table, ""},
 };
 
 // An exact match by message code; nothing for a code the table lacks.
 constexpr std::optional<std::string_view> look_up_message(std::uint16_t message_code) {
-  if (message_code == 0xFFFF) return std::nullopt;
+  if (message_code == end_of_table) return std::nullopt;
   for (const Message& m : message_table)
     if (m.code == message_code) return m.text;
   return std::nullopt;
@@ -114,7 +120,8 @@ constexpr std::optional<std::string_view> look_up_message(std::uint16_t message_
 
 // The message code of an error code: numbered errors (below 256) are 0x1000 + number.
 constexpr std::uint16_t message_code_of(std::uint16_t error_code) {
-  return error_code < 256 ? static_cast<std::uint16_t>(0x1000 + error_code) : error_code;
+  return error_code < numbered_error_limit ? static_cast<std::uint16_t>(numbered_errors + error_code)
+                                            : error_code;
 }
 
 // The text an error is reported with: its own, or "Unprintable error" when it has none.

@@ -29,14 +29,21 @@ class Report {
     std::memcpy(bytes_ + length_, text.data(), n);
     length_ += n;
   }
+  // Four upper-case hexadecimal digits, the highest first.
   void add_hex4(std::uint16_t value) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) add(std::string_view(&digits[(value >> shift) & 0xF], 1));
+    constexpr int bits_per_digit = 4;
+    constexpr unsigned digit_mask = 0xF;
+    for (int shift = 3 * bits_per_digit; shift >= 0; shift -= bits_per_digit)
+      add(std::string_view(&digits[(value >> shift) & digit_mask], 1));
   }
   std::string_view text() const { return {bytes_, length_}; }
 
  private:
-  char bytes_[160];
+  // Room for the longest report: the line ends, a message, " in module DEGCALC1 at
+  // address 0B2F:0000".
+  static constexpr std::size_t capacity = 160;
+  char bytes_[capacity];
   std::size_t length_ = 0;
 };
 
