@@ -77,6 +77,9 @@ class PtySession {
   std::string stdout_path_;
 };
 
+// Every byte that `fd` gives until its end (or a failure).
+std::string read_to_end(int fd);
+
 // True when two sets of terminal modes are the same in every field a program may change.
 bool same_modes(const termios& a, const termios& b);
 std::string describe_modes(const termios& t);  // for failure messages

@@ -420,9 +420,7 @@ TEST(Program, NonBlockingRedirectedInputIsWaitedFor) {
   const std::string typed = "45\r30\r0\r\r";
   ASSERT_EQ(::write(answers[1], typed.data(), typed.size()), ssize_t(typed.size()));
   ::close(answers[1]);
-  std::string shown;
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(output[0], chunk, sizeof chunk)) > 0;) shown.append(chunk, std::size_t(n));
+  const std::string shown = read_to_end(output[0]);
   ::close(output[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

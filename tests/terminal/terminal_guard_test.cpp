@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "pty_session.hpp"
+
 namespace degcalc::platform::posix {
 namespace {
 
@@ -57,9 +59,7 @@ void in_child(const ChildCheck& check,
     ::_exit(problem.empty() ? 0 : 1);
   }
   ::close(verdict[1]);
-  std::string problem;
-  char chunk[256];
-  for (ssize_t n; (n = ::read(verdict[0], chunk, sizeof chunk)) > 0;) problem.append(chunk, std::size_t(n));
+  const std::string problem = terminal_test::read_to_end(verdict[0]);
   ::close(verdict[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint8_t esc = 0x1B;
 constexpr std::size_t longest_sequence = 64;  // longer ones are garbage and are dropped
+constexpr int largest_parameter = 100000;      // a larger number in a sequence is garbage
 constexpr std::uint8_t alt_digit_offset = 0x76;  // Alt-1 is 0x78, the 1 key's scan code is 2
 
 Decoded key_of(Key key, std::size_t length) { return {Decoded::found, length, key}; }
@@ -174,7 +175,7 @@ Parse parse_sequence(std::span<const std::uint8_t> body, Sequence& s) {
       }
       int& p = s.parameters[s.parameter_count - 1];
       p = p * 10 + (b - '0');
-      if (p > 100000) return Parse::garbage;
+      if (p > largest_parameter) return Parse::garbage;
     } else if (b == ';') {
       if (!in_number) {
         if (s.parameter_count == s.parameters.size()) return Parse::garbage;

@@ -12,12 +12,23 @@ namespace {
 
 constexpr std::size_t most_scrolls_kept = 256;  // beyond that a plain repaint is as cheap
 constexpr std::size_t update_capacity = 1 << 15;
+constexpr int largest_screen_rows = 50;
+constexpr int largest_screen_columns = 80;
+// A run of blanks is erased rather than written as spaces from this many changed cells: to
+// the terminal's edge (EL, 3 bytes), or inside the row (ECH, 4 or 5 bytes and the move after).
+constexpr int blanks_worth_erasing_to_edge = 4;
+constexpr int blanks_worth_erasing_inside = 10;
 
+constexpr std::uint8_t space = 0x20;
+// Bytes 0x00 and 0xFF show as blanks, as a space does.
 bool is_blank(std::uint8_t character) {
-  return character == 0x20 || character == 0x00 || character == 0xFF;
+  return character == space || character == 0x00 || character == 0xFF;
 }
 
-int background_of(std::uint8_t attribute) { return attribute >> 4 & 7; }
+// The fields of a PC attribute: bit 7 blink, bits 6-4 background, bits 3-0 foreground.
+int foreground_of(std::uint8_t attribute) { return attribute & 0x0F; }
+int background_of(std::uint8_t attribute) { return attribute >> 4 & 0x07; }
+int blink_of(std::uint8_t attribute) { return attribute >> 7; }
 
 // A cursor move under construction: a few bytes, kept off the heap.
 class ShortText {
@@ -78,7 +89,8 @@ std::string display_restore_sequence(const TerminalStyle& style) {
 }
 
 void Painter::prepare(int terminal_rows, int terminal_columns) {
-  shown_.reserve(std::size_t(std::max(terminal_rows, 50)) * std::size_t(std::max(terminal_columns, 80)));
+  shown_.reserve(std::size_t(std::max(terminal_rows, largest_screen_rows)) *
+                 std::size_t(std::max(terminal_columns, largest_screen_columns)));
   scrolls_.reserve(most_scrolls_kept);
   body_.reserve(update_capacity);
 }
@@ -252,7 +264,8 @@ int Painter::paint_blank_run(const ScreenView& screen, int row, int column, std:
     if (!looks_same(shown(row, c), cell)) ++changed;
   }
   const bool to_edge = end == visible_columns_ && visible_columns_ == columns_;
-  if (!(to_edge && changed >= 4) && changed < 10) return 0;
+  if (!(to_edge && changed >= blanks_worth_erasing_to_edge) && changed < blanks_worth_erasing_inside)
+    return 0;
   move_to(screen, row, column, out);
   set_pen(first.attribute, true, out);
   if (to_edge) {
@@ -261,7 +274,7 @@ int Painter::paint_blank_run(const ScreenView& screen, int row, int column, std:
     append_number(out += "\x1b[", end - column + 1);
     out += 'X';
   }
-  for (int c = column; c <= end; ++c) shown(row, c) = {{0x20, first.attribute}, true};
+  for (int c = column; c <= end; ++c) shown(row, c) = {{space, first.attribute}, true};
   return end + 1;
 }
 
@@ -296,9 +309,9 @@ bool Painter::rewrite_cost(const ScreenView& screen, int row, int from, int to,
     if (!looks_same(shown(row, c), cell)) return false;
     if (is_blank(cell.character)) {
       if (pen_.background != background_of(cell.attribute)) return false;
-    } else if (pen_.foreground != (cell.attribute & 15) ||
+    } else if (pen_.foreground != foreground_of(cell.attribute) ||
                pen_.background != background_of(cell.attribute) ||
-               pen_.blink != (cell.attribute >> 7)) {
+               pen_.blink != blink_of(cell.attribute)) {
       return false;
     }
     cost += style_.utf8 ? cp437_glyph_utf8(cell.character).size() : 1;
@@ -330,7 +343,7 @@ void Painter::move_to(const ScreenView& screen, int row, int column, std::string
   if (rewrite) {
     for (int c = cursor_column_; c < column; ++c) {
       const Cell& cell = wanted(screen, row, c);
-      write_glyph(is_blank(cell.character) ? std::uint8_t(0x20) : cell.character, out);
+      write_glyph(is_blank(cell.character) ? space : cell.character, out);
     }
   } else {
     out.append(best.data(), best.size());
@@ -341,9 +354,9 @@ void Painter::move_to(const ScreenView& screen, int row, int column, std::string
 }
 
 void Painter::set_pen(std::uint8_t attribute, bool blank, std::string& out) {
-  const int foreground = attribute & 15;
+  const int foreground = foreground_of(attribute);
   const int background = background_of(attribute);
-  const int blink = attribute >> 7;
+  const int blink = blink_of(attribute);
   const std::size_t start = out.size();
   out += "\x1b[";
   const std::size_t parameters = out.size();
