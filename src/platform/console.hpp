@@ -64,7 +64,7 @@ class Console {
  public:
   virtual ~Console() = default;
 
-  // Standard streams. "The console" means a terminal.
+  // Standard streams. "The console" is the console device: a terminal, or a console window.
   virtual bool stdin_is_console() = 0;
   virtual bool stdout_is_console() = 0;
   virtual void write_stdout(const std::uint8_t* bytes, std::size_t count) = 0;  // failures ignored
@@ -80,6 +80,8 @@ class Console {
   // Screen activation: from here on the display shows `screen`, the text screen's own cells,
   // which stay where they are (and alive) until restore(). The screen only changes its cells;
   // the backend reads them at each flush, so there is one grid, and no cell is sent twice.
+  // A terminal diffs them against what it shows; a console with a cell buffer of its own can
+  // write them all in one call per flush.
   virtual void activate(ScreenCells screen) = 0;
   // Rows top+1..bottom of the cells have just moved up by one (row bottom is new): a backend
   // may move what the display shows instead of drawing those rows again. Only a hint.
