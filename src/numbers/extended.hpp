@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "errors/error_codes.hpp"
+
 namespace degcalc::numbers {
 
 // The bit image of an extended value, in the x87 layout.
@@ -13,6 +15,15 @@ struct Extended {
   friend bool operator==(const Extended&, const Extended&) = default;
 };
 
+inline constexpr std::uint16_t extended_sign_bit = 0x8000;
+// The mask of the biased exponent, and the field of infinities and NaNs.
+inline constexpr std::uint16_t extended_exponent_field = 0x7FFF;
+inline constexpr std::int32_t extended_bias = 16383;
+inline constexpr std::uint64_t extended_integer_bit = 0x8000000000000000;
+inline constexpr std::uint64_t extended_quiet_bit = 0x4000000000000000;  // of a NaN
+
+constexpr std::int32_t biased_exponent(const Extended& x) { return x.sign_exponent & extended_exponent_field; }
+
 // Exception flags, at the bit positions of the x87 status word.
 using Flags = unsigned;
 inline constexpr Flags flag_invalid = 0x01;
@@ -21,14 +32,15 @@ inline constexpr Flags flag_divide_by_zero = 0x04;
 inline constexpr Flags flag_overflow = 0x08;
 inline constexpr Flags flag_underflow = 0x10;
 inline constexpr Flags flag_inexact = 0x20;
+inline constexpr Flags all_flags = 0x3F;
 
 // The run-time error that raised flags stand for: 0 when none of them is an error,
 // 6 ("Overflow") for invalid operation or overflow, 11 ("Division by zero").
 // Invalid operation is checked first, then division by zero, then overflow.
 constexpr unsigned error_for(Flags flags) {
-  if (flags & flag_invalid) return 6;
-  if (flags & flag_divide_by_zero) return 11;
-  if (flags & flag_overflow) return 6;
+  if (flags & flag_invalid) return errors::error_overflow;
+  if (flags & flag_divide_by_zero) return errors::error_division_by_zero;
+  if (flags & flag_overflow) return errors::error_overflow;
   return 0;
 }
 

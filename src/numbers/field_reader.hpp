@@ -26,6 +26,7 @@
 #include "numbers/results.hpp"
 #include "numbers/conversion_unit.hpp"
 #include "numbers/extended.hpp"
+#include "numbers/format.hpp"
 #include "numbers/power_of_ten.hpp"
 #include "numbers/unit.hpp"
 
@@ -180,8 +181,7 @@ DecimalValue decimal_value(const DecimalScan& scan) {
   if (scale < field_scale_lowest) scale = field_scale_lowest;
   if (scale > field_scale_highest) scale = field_scale_highest;
   const std::uint64_t binary64 = C::to_double(scale_by_power_of_ten<U>(C::from_integer(mantissa), scale));
-  constexpr std::uint64_t binary64_infinity = 0x7FF0000000000000;
-  if (binary64 == binary64_infinity) return {0, true};
+  if (binary64 == double_format.infinity()) return {0, true};
   return {binary64, false};
 }
 
@@ -273,7 +273,7 @@ template <ExtendedUnit U>
 void store_single(typename U::value magnitude, bool negative, FieldResult& result) {
   const std::uint32_t single = ConversionUnit<U>::to_single(magnitude);
   if (single_overflowed(single)) result.error = error_overflow;
-  else result.value = std::bit_cast<float>(single | (negative ? 0x80000000u : 0u));
+  else result.value = std::bit_cast<float>(single | (negative ? static_cast<std::uint32_t>(single_format.sign_bit()) : 0u));
 }
 
 template <ExtendedUnit U>

@@ -16,10 +16,8 @@ bool hardware_unit_present() { return DEGCALC_HARD_UNIT != 0; }
 // results the program promises.
 bool hardware_unit_ready() {
 #if DEGCALC_HARD_UNIT
-  HardUnit::Environment environment;
-  std::uint16_t loaded = 0;
-  asm volatile("fnstcw %0" : "=m"(loaded));
-  return (loaded & 0x1F3F) == (HardUnit::Environment::control_word & 0x1F3F);
+  x87::Environment environment;
+  return (x87::control_word() & x87::settings_bits) == (x87::working_control_word & x87::settings_bits);
 #else
   return false;
 #endif

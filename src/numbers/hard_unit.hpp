@@ -1,12 +1,6 @@
 // The hardware extended unit: the 80-bit long double of the x87 under a fixed control word.
 #pragma once
-
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__LDBL_MANT_DIG__) && \
-    __LDBL_MANT_DIG__ == 64
-#define DEGCALC_HARD_UNIT 1
-#else
-#define DEGCALC_HARD_UNIT 0
-#endif
+#include "numbers/x87.hpp"
 
 #if DEGCALC_HARD_UNIT
 #include <cstdint>
@@ -27,27 +21,7 @@ static_assert(std::numeric_limits<long double>::digits == 64);
 struct HardUnit {
   using value = long double;
 
-  // 64-bit precision, round to nearest even, every exception masked (so nothing traps: each
-  // operation reads its flags instead). Pending flags are cleared on the way in and on the
-  // way out, so that the previous control word cannot trap on a flag raised here.
-  class Environment {
-   public:
-    Environment() {
-      asm volatile("fnstcw %0" : "=m"(saved_));
-      const std::uint16_t working = control_word;
-      asm volatile("fnclex\n\tfldcw %0" : : "m"(working) : "memory");
-    }
-    ~Environment() { asm volatile("fnclex\n\tfldcw %0" : : "m"(saved_) : "memory"); }
-    Environment(const Environment&) = delete;
-    Environment& operator=(const Environment&) = delete;
-
-    // Precision control 11 (64 bits), rounding control 00 (nearest), masks 0x3F, and the
-    // reserved bit 6 that the x87 keeps set.
-    static constexpr std::uint16_t control_word = 0x037F;
-
-   private:
-    std::uint16_t saved_ = 0;
-  };
+  using Environment = x87::Environment;
 
   // The widenings are exact; a signalling NaN is quieted (its invalid flag is not kept).
   static value from_single(std::uint32_t single) {
@@ -77,45 +51,24 @@ struct HardUnit {
     return result;
   }
 
-  static value add(value a, value b, Flags& flags) {
-    unsigned short status;
-    asm volatile("fnclex\n\tfadd %%st(1), %%st\n\tfnstsw %1" : "+t"(a), "=a"(status) : "u"(b));
-    flags |= status & 0x3F;
-    return a;
-  }
-  static value sub(value a, value b, Flags& flags) {
-    unsigned short status;
-    asm volatile("fnclex\n\tfsub %%st(1), %%st\n\tfnstsw %1" : "+t"(a), "=a"(status) : "u"(b));
-    flags |= status & 0x3F;
-    return a;  // st(0) = st(0) - st(1)
-  }
-  static value mul(value a, value b, Flags& flags) {
-    unsigned short status;
-    asm volatile("fnclex\n\tfmul %%st(1), %%st\n\tfnstsw %1" : "+t"(a), "=a"(status) : "u"(b));
-    flags |= status & 0x3F;
-    return a;
-  }
-  static value div(value a, value b, Flags& flags) {
-    unsigned short status;
-    asm volatile("fnclex\n\tfdiv %%st(1), %%st\n\tfnstsw %1" : "+t"(a), "=a"(status) : "u"(b));
-    flags |= status & 0x3F;
-    return a;  // st(0) = st(0) / st(1)
-  }
+  static value add(value a, value b, Flags& flags) { return arithmetic<Operation::add>(a, b, flags); }
+  static value sub(value a, value b, Flags& flags) { return arithmetic<Operation::subtract>(a, b, flags); }
+  static value mul(value a, value b, Flags& flags) { return arithmetic<Operation::multiply>(a, b, flags); }
+  static value div(value a, value b, Flags& flags) { return arithmetic<Operation::divide>(a, b, flags); }
   static value negate(value a) {
     asm volatile("fchs" : "+t"(a));
     return a;
   }
 
   // fcom raises invalid for any NaN operand, quiet or signalling, and leaves the answer in
-  // the condition bits C3 (bit 14), C2 (bit 10) and C0 (bit 8).
+  // the condition bits: none for greater, C0 for less, C3 for equal, all three for unordered.
   static int compare(value a, value b, Flags& flags) {
-    unsigned short status;
-    asm volatile("fnclex\n\tfcom %%st(1)\n\tfnstsw %0" : "=a"(status) : "t"(a), "u"(b));
-    flags |= status & 0x3F;
-    switch (status & 0x4500) {
-      case 0x0000: return 1;
-      case 0x0100: return -1;
-      case 0x4000: return 0;
+    const std::uint16_t status = on_top_two<Operation::compare>(a, b);
+    flags |= status & x87::status_flags;
+    switch (status & (x87::condition_c3 | x87::condition_c2 | x87::condition_c0)) {
+      case 0: return 1;
+      case x87::condition_c0: return -1;
+      case x87::condition_c3: return 0;
       default: return 2;
     }
   }
@@ -124,14 +77,14 @@ struct HardUnit {
     std::uint64_t result;
     unsigned short status;
     asm volatile("fnclex\n\tfstl %0\n\tfnstsw %1" : "=m"(result), "=a"(status) : "t"(a));
-    flags |= status & 0x3F;
+    flags |= status & x87::status_flags;
     return result;
   }
   static std::uint32_t to_single(value a, Flags& flags) {
     std::uint32_t result;
     unsigned short status;
     asm volatile("fnclex\n\tfsts %0\n\tfnstsw %1" : "=m"(result), "=a"(status) : "t"(a));
-    flags |= status & 0x3F;
+    flags |= status & x87::status_flags;
     return result;
   }
 
@@ -149,6 +102,26 @@ struct HardUnit {
     std::memcpy(bytes + 8, &image.sign_exponent, 2);
     value a;
     std::memcpy(&a, bytes, sizeof a);
+    return a;
+  }
+ private:
+  // The instructions on the top two registers, st(0) op st(1), in the register form of opcode
+  // D8: the operation is the reg field of its ModR/M byte, so that one asm block serves all
+  // five. The arithmetic ones leave their result in st(0); the comparison leaves st(0) alone.
+  enum class Operation : unsigned { add = 0, multiply = 1, compare = 2, subtract = 4, divide = 6 };
+
+  // Clears the status word, runs the instruction and reads the status word back.
+  template <Operation operation>
+  static std::uint16_t on_top_two(value& a, value b) {
+    std::uint16_t status;
+    asm volatile("fnclex\n\t.byte 0xD8, 0xC1 + (%c2 << 3)\n\tfnstsw %1"
+                 : "+t"(a), "=a"(status)
+                 : "i"(static_cast<unsigned>(operation)), "u"(b));
+    return status;
+  }
+  template <Operation operation>
+  static value arithmetic(value a, value b, Flags& flags) {
+    flags |= on_top_two<operation>(a, b) & x87::status_flags;
     return a;
   }
 };

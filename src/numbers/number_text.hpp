@@ -8,6 +8,7 @@
 #include "numbers/results.hpp"
 #include "numbers/conversion_unit.hpp"
 #include "numbers/extended.hpp"
+#include "numbers/format.hpp"
 #include "numbers/power_of_ten.hpp"
 #include "numbers/unit.hpp"
 
@@ -33,7 +34,7 @@ inline constexpr std::uint64_t number_text_rounding_bias = 922;
 // and the top eight significand bits of the widened value. The sum wraps as 32-bit two's
 // complement would; e0 is its signed upper half.
 constexpr int decimal_exponent_estimate(Extended widened) {
-  const std::uint32_t biased = widened.sign_exponent & 0x7FFFu;
+  const auto biased = static_cast<std::uint32_t>(biased_exponent(widened));
   const std::uint32_t top_bits = static_cast<std::uint32_t>(widened.significand >> 56);
   const std::uint32_t sum = biased * 0x4D10u + 0x4Du * (biased / 256) + 0x9Au * top_bits - 0x134312F4u;
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(sum >> 16));
@@ -46,7 +47,7 @@ constexpr int decimal_exponent_estimate(Extended widened) {
 constexpr std::uint64_t sixteen_fraction_digits(Extended y) {
   constexpr int guard_bits = 8;
   constexpr int fraction_bits = 64 + guard_bits;
-  const int shift = (y.sign_exponent & 0x7FFF) - 16383 + 1 + guard_bits;  // 5 to 8
+  const int shift = biased_exponent(y) - extended_bias + 1 + guard_bits;  // 5 to 8
   unsigned __int128 fraction = static_cast<unsigned __int128>(y.significand) << shift;
   fraction += static_cast<unsigned __int128>(number_text_rounding_bias) << guard_bits;
   constexpr std::uint64_t ten_to_16 = 10'000'000'000'000'000ull;
@@ -56,12 +57,19 @@ constexpr std::uint64_t sixteen_fraction_digits(Extended y) {
 // The extended image of a finite, non-zero Single magnitude, widened exactly: the estimate
 // reads it without a store from the unit.
 constexpr Extended widened_image(std::uint32_t magnitude_bits) {
-  const std::uint32_t field = magnitude_bits >> 23, fraction = magnitude_bits & 0x7FFFFFu;
+  constexpr int fraction_bits = single_format.fraction_bits();
+  const std::int32_t field = single_format.exponent_field(magnitude_bits);
+  const auto fraction = static_cast<std::uint32_t>(magnitude_bits & single_format.fraction_mask());
   if (field != 0) {
-    return {static_cast<std::uint64_t>(fraction | 0x800000u) << 40, static_cast<std::uint16_t>(field - 127 + 16383)};
+    const std::uint64_t significand = fraction | (std::uint32_t{1} << fraction_bits);
+    return {significand << (63 - fraction_bits),
+            static_cast<std::uint16_t>(field - single_format.bias() + extended_bias)};
   }
-  const int leading = std::bit_width(fraction) - 1;  // a subnormal's leading one: bit 0 to 22
-  return {static_cast<std::uint64_t>(fraction) << (63 - leading), static_cast<std::uint16_t>(leading - 149 + 16383)};
+  // A subnormal's leading one is bit 0 to 22; bit 0 stands for 2^-149.
+  const int leading = std::bit_width(fraction) - 1;
+  const int lowest_exponent = 1 - single_format.bias() - fraction_bits;
+  return {static_cast<std::uint64_t>(fraction) << (63 - leading),
+          static_cast<std::uint16_t>(leading + lowest_exponent + extended_bias)};
 }
 
 // The 16-digit string of a finite, non-zero Single magnitude (sign bit clear), before any
@@ -164,11 +172,13 @@ inline void exponent_form(Writer& out, const DigitString& string, const Digits& 
 // A NaN is named by its binary64 widening: the default NaN of invalid operations (sign and
 // quiet bit only) is "indefinite".
 inline std::string_view non_finite_body(std::uint32_t bits) {
-  const std::uint32_t fraction = bits & 0x007FFFFFu;
+  const std::uint64_t fraction = bits & single_format.fraction_mask();
   if (fraction == 0) return "1.#INF";
-  const std::uint64_t widened = (static_cast<std::uint64_t>(bits >> 31) << 63) | 0x7FF8000000000000ull |
-                                (static_cast<std::uint64_t>(fraction) << 29);
-  return widened == 0xFFF8000000000000ull ? "1.#IND" : "1.#NAN";
+  constexpr int align = double_format.fraction_bits() - single_format.fraction_bits();
+  const std::uint64_t widened = ((bits & single_format.sign_bit()) ? double_format.sign_bit() : 0) |
+                                double_format.infinity() | double_format.quiet_bit() | (fraction << align);
+  constexpr std::uint64_t indefinite = double_format.sign_bit() | double_format.infinity() | double_format.quiet_bit();
+  return widened == indefinite ? "1.#IND" : "1.#NAN";
 }
 
 }  // namespace number_text_layout
@@ -189,10 +199,10 @@ inline std::string_view lay_out_number_text(bool negative, const DigitString& st
 template <ExtendedUnit U>
 std::string_view number_text(float value, NumberTextBuffer& buffer) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
-  const bool negative = (bits >> 31) != 0;
+  const auto magnitude = static_cast<std::uint32_t>(bits & single_format.magnitude_mask());
+  const bool negative = (bits & single_format.sign_bit()) != 0;
   if (magnitude == 0) return lay_out_number_text(false, DigitString{}, buffer);
-  if (magnitude >= 0x7F800000u) {
+  if (single_format.is_special(magnitude)) {
     number_text_layout::Writer out{buffer};
     out.put(negative ? '-' : ' ');
     out.put(number_text_layout::non_finite_body(bits));

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "numbers/format.hpp"
+#include "numbers/soft_rounding.hpp"
 #include "numbers/unit.hpp"
 
 namespace degcalc::numbers {
@@ -13,27 +15,16 @@ static_assert(ExtendedUnit<SoftUnit>);
 
 namespace {
 
-using u128 = unsigned __int128;
+using detail::pack_extended;
+using detail::pack_store;
+using detail::round_and_pack;
+using detail::Rounded;
+using detail::u128;
 
-constexpr std::uint64_t integer_bit = 0x8000000000000000;
-constexpr std::uint64_t quiet_bit = 0x4000000000000000;
-constexpr std::int32_t extended_bias = 16383;
-constexpr std::uint16_t extended_exponent_all_ones = 0x7FFF;
-constexpr Extended indefinite{0xC000000000000000, 0xFFFF};
-
-// A binary format that a value is rounded into: the extended format itself, or one of the
-// two store formats.
-struct Format {
-  int precision;      // significand bits, the leading one included
-  int exponent_bits;
-  constexpr std::int32_t bias() const { return (std::int32_t{1} << (exponent_bits - 1)) - 1; }
-  constexpr std::int32_t max_biased() const { return (std::int32_t{1} << exponent_bits) - 2; }
-  constexpr int fraction_bits() const { return precision - 1; }
-  constexpr int sign_position() const { return exponent_bits + fraction_bits(); }
-};
-constexpr Format extended_format{64, 15};
-constexpr Format double_format{53, 11};
-constexpr Format single_format{24, 8};
+constexpr std::uint64_t integer_bit = extended_integer_bit;
+constexpr std::uint64_t quiet_bit = extended_quiet_bit;
+// The x87's default NaN for an invalid operation: sign set, quiet bit set, no payload.
+constexpr Extended indefinite{integer_bit | quiet_bit, extended_sign_bit | extended_exponent_field};
 
 enum class Kind { zero, finite, infinity, nan, unsupported };
 
@@ -48,11 +39,11 @@ struct Unpacked {
 };
 
 Unpacked unpack(Extended a) {
-  const bool sign = a.sign_exponent >> 15;
-  const std::int32_t field = a.sign_exponent & 0x7FFF;
+  const bool sign = a.sign_exponent & extended_sign_bit;
+  const std::int32_t field = biased_exponent(a);
   const std::uint64_t sig = a.significand;
   const bool integer = sig & integer_bit;
-  if (field == extended_exponent_all_ones) {
+  if (field == extended_exponent_field) {
     if (!integer) return {Kind::unsupported, sign, false, field, sig};
     return {sig == integer_bit ? Kind::infinity : Kind::nan, sign, false, field, sig};
   }
@@ -72,10 +63,10 @@ Extended quieted(Extended a) {
   return a;
 }
 
-Extended signed_zero(bool sign) { return {0, static_cast<std::uint16_t>(sign ? 0x8000 : 0)}; }
+Extended signed_zero(bool sign) { return {0, static_cast<std::uint16_t>(sign ? extended_sign_bit : 0)}; }
 
 Extended infinity(bool sign) {
-  return {integer_bit, static_cast<std::uint16_t>((sign ? 0x8000 : 0) | 0x7FFF)};
+  return {integer_bit, static_cast<std::uint16_t>((sign ? extended_sign_bit : 0) | extended_exponent_field)};
 }
 
 // The result of a two-operand operation when an operand is a NaN or not a supported
@@ -106,73 +97,6 @@ u128 shift_right_jam(u128 v, int count) {
   if (count == 0) return v;
   if (count >= 128) return v != 0;
   return (v >> count) | ((v << (128 - count)) != 0);
-}
-
-// A value rounded into a format: the biased exponent and the integer significand of
-// `precision` bits, its leading bit explicit (clear in a denormal or zero).
-struct Rounded {
-  bool sign;
-  std::int32_t biased;
-  std::uint64_t sig;
-};
-
-// Drops the low `count` bits of whole and rounds to nearest even. count is 64 or more.
-u128 round_off(u128 whole, int count, bool& inexact) {
-  if (count > 128) {
-    inexact = whole != 0;
-    return 0;
-  }
-  const u128 kept = count == 128 ? 0 : whole >> count;
-  const u128 rest = count == 128 ? whole : whole & ((u128{1} << count) - 1);
-  const u128 half = u128{1} << (count - 1);
-  inexact = rest != 0;
-  const bool up = rest > half || (rest == half && (kept & 1));
-  return kept + up;
-}
-
-// The one rounding that every result goes through. sig has bit 63 set; the exact value is
-// (sig + extra / 2^64) * 2^(exponent - 16383 - 63). Rounds to nearest even into the format,
-// with gradual underflow below its normal range and an infinity above it, and raises
-// inexact, underflow (a tiny inexact result, tiny meaning below the normal range after
-// rounding to the format's precision with an unbounded exponent) and overflow.
-Rounded round_and_pack(bool sign, std::int32_t exponent, std::uint64_t sig, std::uint64_t extra,
-                       const Format& format, Flags& flags) {
-  const std::int32_t biased = exponent - extended_bias + format.bias();
-  const int dropped = 64 - format.precision;
-  const u128 whole = (u128{sig} << 64) | extra;
-  const std::uint64_t leading = std::uint64_t{1} << (format.precision - 1);
-  const u128 next_binade = u128{1} << format.precision;
-  bool inexact = false;
-  if (biased >= 1) {
-    u128 kept = round_off(whole, 64 + dropped, inexact);
-    std::int32_t biased_out = biased;
-    if (kept == next_binade) {
-      kept = leading;
-      ++biased_out;
-    }
-    if (biased_out > format.max_biased()) {
-      flags |= flag_overflow | flag_inexact;
-      return {sign, format.max_biased() + 1, leading};
-    }
-    if (inexact) flags |= flag_inexact;
-    return {sign, biased_out, static_cast<std::uint64_t>(kept)};
-  }
-  // Below the normal range: keep fewer bits, by the distance to the smallest normal exponent.
-  // A result that rounds up to the smallest normal gets its leading bit and exponent 1.
-  const std::int64_t count = std::int64_t{64} + dropped + (1 - std::int64_t{biased});
-  const auto kept = static_cast<std::uint64_t>(
-      round_off(whole, count > 129 ? 129 : static_cast<int>(count), inexact));
-  if (inexact) {
-    flags |= flag_inexact;
-    bool unused = false;
-    const bool reaches_normal = biased == 0 && round_off(whole, 64 + dropped, unused) == next_binade;
-    if (!reaches_normal) flags |= flag_underflow;
-  }
-  return {sign, (kept & leading) ? 1 : 0, kept};
-}
-
-Extended pack_extended(const Rounded& r) {
-  return {r.sig, static_cast<std::uint16_t>((r.sign ? 0x8000 : 0) | r.biased)};
 }
 
 int leading_zeros(u128 v) {
@@ -303,41 +227,35 @@ namespace {
 
 // A store into a narrower format: its NaN with the top fraction bits, its infinity, its zero
 // or its rounded value, as the format's bit image. Denormal operands raise nothing here.
-std::uint64_t store(Extended a, const Format& format, Flags& flags) {
+std::uint64_t store(Extended a, const BinaryFormat& format, Flags& flags) {
   const Unpacked x = unpack(a);
-  const int fraction_bits = format.fraction_bits();
-  const std::uint64_t sign_bit = std::uint64_t{x.sign} << format.sign_position();
-  const std::uint64_t all_ones = static_cast<std::uint64_t>(format.max_biased() + 1) << fraction_bits;
-  const std::uint64_t fraction_mask = (std::uint64_t{1} << fraction_bits) - 1;
-  const std::uint64_t top_fraction_bit = std::uint64_t{1} << (fraction_bits - 1);
+  const std::uint64_t sign_bit = x.sign ? format.sign_bit() : 0;
   switch (x.kind) {
     case Kind::unsupported:  // the format's indefinite NaN
       flags |= flag_invalid;
-      return (std::uint64_t{1} << format.sign_position()) | all_ones | top_fraction_bit;
+      return format.sign_bit() | format.infinity() | format.quiet_bit();
     case Kind::nan:
       if (signalling(x)) flags |= flag_invalid;
-      return sign_bit | all_ones | (((x.sig | quiet_bit) >> (64 - format.precision)) & fraction_mask);
-    case Kind::infinity: return sign_bit | all_ones;
+      return sign_bit | format.infinity() | (((x.sig | quiet_bit) >> (64 - format.precision)) & format.fraction_mask());
+    case Kind::infinity: return sign_bit | format.infinity();
     case Kind::zero: return sign_bit;
     case Kind::finite: break;
   }
-  const Rounded r = round_and_pack(x.sign, x.exponent, x.sig, 0, format, flags);
-  return sign_bit | (static_cast<std::uint64_t>(r.biased) << fraction_bits) | (r.sig & fraction_mask);
+  return pack_store(round_and_pack(x.sign, x.exponent, x.sig, 0, format, flags), format);
 }
 
 // The exact widening of a narrower format's bit image.
-Extended widen(std::uint64_t image, const Format& format) {
-  const bool sign = (image >> format.sign_position()) & 1;
+Extended widen(std::uint64_t image, const BinaryFormat& format) {
+  const bool sign = image & format.sign_bit();
   const int fraction_bits = format.fraction_bits();
-  const auto field = static_cast<std::int32_t>((image >> fraction_bits) &
-                                               ((std::uint64_t{1} << format.exponent_bits) - 1));
-  const std::uint64_t fraction = image & ((std::uint64_t{1} << fraction_bits) - 1);
-  const std::uint16_t sign_field = sign ? 0x8000 : 0;
+  const std::int32_t field = format.exponent_field(image);
+  const std::uint64_t fraction = image & format.fraction_mask();
+  const std::uint16_t sign_field = sign ? extended_sign_bit : 0;
   const int align = 64 - format.precision;  // from the format's fraction to bits 62 and down
-  if (field == format.max_biased() + 1) {
+  if (field == format.special_field()) {
     if (fraction == 0) return infinity(sign);
     return {integer_bit | quiet_bit | (fraction << align),
-            static_cast<std::uint16_t>(sign_field | extended_exponent_all_ones)};
+            static_cast<std::uint16_t>(sign_field | extended_exponent_field)};
   }
   if (field == 0) {
     if (fraction == 0) return signed_zero(sign);

@@ -32,7 +32,7 @@ struct SoftUnit {
   static Extended mul(Extended a, Extended b, Flags& flags);
   static Extended div(Extended a, Extended b, Flags& flags);
   static Extended negate(Extended a) {
-    a.sign_exponent ^= 0x8000;
+    a.sign_exponent ^= extended_sign_bit;
     return a;
   }
   // -1 less, 0 equal, 1 greater, 2 unordered; any NaN operand raises invalid.

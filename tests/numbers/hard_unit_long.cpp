@@ -69,4 +69,8 @@ TEST(UnitsAgreeLong, StoreToSingle) {
 
 }  // namespace
 }  // namespace degcalc::numbers
+#else
+TEST(UnitsAgreeLong, NeedsTheX87) {
+  GTEST_SKIP() << "this build has no x87 extended format: only the software unit exists";
+}
 #endif

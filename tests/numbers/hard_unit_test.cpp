@@ -88,4 +88,8 @@ TEST(HardwareAgreesWithSoftware, Negate) {
 
 }  // namespace
 }  // namespace degcalc::numbers
+#else
+TEST(HardwareAgreesWithSoftware, NeedsTheX87) {
+  GTEST_SKIP() << "this build has no x87 extended format: only the software unit exists";
+}
 #endif
