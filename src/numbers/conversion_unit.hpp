@@ -31,7 +31,8 @@ struct ConversionUnit;
 
 // The bit image of a store format holding a positive extended value or zero, rounded once
 // to nearest with ties to even: gradual underflow below the normal range, the infinity above.
-inline std::uint64_t store_magnitude(const Extended& a, const BinaryFormat& format) {
+template <const BinaryFormat& format>
+std::uint64_t store_magnitude(const Extended& a) {
   if (a.significand == 0) return 0;
   Flags ignored = 0;
   return detail::pack_store(detail::round_and_pack(false, biased_exponent(a), a.significand, 0, format, ignored),
@@ -59,9 +60,9 @@ struct ConversionUnit<SoftUnit> {
                                                         static_cast<std::uint64_t>(aligned), extended_format,
                                                         ignored));
   }
-  static std::uint64_t to_double(const value& a) { return store_magnitude(a, double_format); }
+  static std::uint64_t to_double(const value& a) { return store_magnitude<double_format>(a); }
   static std::uint32_t to_single(const value& a) {
-    return static_cast<std::uint32_t>(store_magnitude(a, single_format));
+    return static_cast<std::uint32_t>(store_magnitude<single_format>(a));
   }
   static Extended bits(value a) { return a; }
   static const value& from_bits(const Extended& image) { return image; }

@@ -19,7 +19,7 @@ struct Rounded {
 };
 
 // Drops the low `count` bits of whole and rounds to nearest even. count is 64 or more.
-inline u128 round_off(u128 whole, int count, bool& inexact) {
+[[gnu::always_inline]] inline u128 round_off(u128 whole, int count, bool& inexact) {
   if (count > 128) {
     inexact = whole != 0;
     return 0;
@@ -37,28 +37,36 @@ inline u128 round_off(u128 whole, int count, bool& inexact) {
 // with gradual underflow below its normal range and an infinity above it, and raises
 // inexact, underflow (a tiny inexact result, tiny meaning below the normal range after
 // rounding to the format's precision with an unbounded exponent) and overflow.
-inline Rounded round_and_pack(bool sign, std::int32_t exponent, std::uint64_t sig, std::uint64_t extra,
+[[gnu::always_inline]] inline Rounded round_and_pack(bool sign, std::int32_t exponent, std::uint64_t sig, std::uint64_t extra,
                               const BinaryFormat& format, Flags& flags) {
   const std::int32_t biased = exponent - extended_bias + format.bias();
   const int dropped = 64 - format.precision;
-  const u128 whole = (u128{sig} << 64) | extra;
   const std::uint64_t leading = std::uint64_t{1} << (format.precision - 1);
-  const u128 next_binade = u128{1} << format.precision;
-  bool inexact = false;
   if (biased >= 1) {
-    u128 kept = round_off(whole, 64 + dropped, inexact);
+    // The normal range, in 64-bit steps: the low `dropped` bits of sig go, and all of extra.
+    const bool extra_below = dropped != 0 && extra != 0;
+    const std::uint64_t kept = dropped == 0 ? sig : sig >> dropped;
+    const std::uint64_t rest = dropped == 0 ? extra : sig & ((std::uint64_t{1} << dropped) - 1);
+    const std::uint64_t half = dropped == 0 ? std::uint64_t{1} << 63 : std::uint64_t{1} << (dropped - 1);
+    const bool up = rest > half || (rest == half && (extra_below || (kept & 1)));
+    // A carry out of the significand: past 2^64 it wraps to 0, below that it reaches 2^precision.
+    const std::uint64_t next_binade = dropped == 0 ? 0 : std::uint64_t{1} << format.precision;
+    std::uint64_t rounded = kept + (up ? 1 : 0);
     std::int32_t biased_out = biased;
-    if (kept == next_binade) {
-      kept = leading;
+    if (up && rounded == next_binade) {
+      rounded = leading;
       ++biased_out;
     }
     if (biased_out > format.max_biased()) {
       flags |= flag_overflow | flag_inexact;
       return {sign, format.special_field(), leading};
     }
-    if (inexact) flags |= flag_inexact;
-    return {sign, biased_out, static_cast<std::uint64_t>(kept)};
+    if (rest != 0 || extra_below) flags |= flag_inexact;
+    return {sign, biased_out, rounded};
   }
+  const u128 whole = (u128{sig} << 64) | extra;
+  const u128 next_binade = u128{1} << format.precision;
+  bool inexact = false;
   // Below the normal range: keep fewer bits, by the distance to the smallest normal exponent.
   // A result that rounds up to the smallest normal gets its leading bit and exponent 1.
   const std::int64_t count = std::int64_t{64} + dropped + (1 - std::int64_t{biased});
@@ -78,7 +86,7 @@ inline Extended pack_extended(const Rounded& r) {
 }
 
 // The bit image of a rounded value in one of the two store formats.
-inline std::uint64_t pack_store(const Rounded& r, const BinaryFormat& format) {
+[[gnu::always_inline]] inline std::uint64_t pack_store(const Rounded& r, const BinaryFormat& format) {
   return (r.sign ? format.sign_bit() : 0) | (static_cast<std::uint64_t>(r.biased) << format.fraction_bits()) |
          (r.sig & format.fraction_mask());
 }
