@@ -15,6 +15,8 @@
 #include "numbers/hard_unit.hpp"
 #include "numbers/number_text.hpp"
 #include "numbers/soft_unit.hpp"
+#include "number_text_reference.hpp"
+#include "extended_samples.hpp"
 
 namespace degcalc::numbers {
 namespace {
@@ -224,9 +226,8 @@ TEST(LeanOperations, HardwareUnit) { expect_lean_operations_match<HardUnit>(); }
 #endif
 
 // The number text from the exact decimal value: its first 16 significant digits rounded to
-// nearest, then seven digits rounded half-up on the eighth, then the layout. Written apart
-// from the conversion, on strings, so that it shares nothing with it.
-std::string reference_number_text(std::uint32_t bits) {
+// nearest by MPFR, then the digit rules on strings.
+std::string mpfr_number_text(std::uint32_t bits) {
   const float value = std::bit_cast<float>(bits);
   if (value == 0.0f) return " 0";
   mpfr_t exact;
@@ -238,48 +239,8 @@ std::string reference_number_text(std::uint32_t bits) {
   mpfr_clear(exact);
   std::string digits(raw);
   long exponent = point - 16;  // value = digits * 10^exponent
-  auto strip = [&] {
-    while (digits.size() > 1 && digits.back() == '0') {
-      digits.pop_back();
-      ++exponent;
-    }
-  };
-  strip();
-  if (digits.size() > 7) {
-    const bool up = digits[7] >= '5';
-    exponent += static_cast<long>(digits.size()) - 7;
-    digits.resize(7);
-    for (std::size_t i = 7; up && i-- > 0;) {
-      if (digits[i] != '9') {
-        ++digits[i];
-        break;
-      }
-      digits[i] = '0';
-      if (i == 0) {
-        digits = "1" + digits;
-        digits.pop_back();
-        ++exponent;
-      }
-    }
-    strip();
-  }
-  const long n = static_cast<long>(digits.size());
-  std::string text = value < 0 ? "-" : " ";
-  if (exponent > 7 || exponent < -7 || exponent + n > 7) {
-    text += digits.substr(0, 1);
-    if (n > 1) text += "." + digits.substr(1);
-    const long shown = exponent + n - 1;
-    text += shown < 0 ? "E-" : "E+";
-    text += std::to_string((shown < 0 ? -shown : shown) / 10) + std::to_string((shown < 0 ? -shown : shown) % 10);
-  } else if (exponent + n <= 0) {
-    text += "." + std::string(static_cast<std::size_t>(-(exponent + n)), '0') + digits;
-  } else if (exponent >= 0) {
-    text += digits + std::string(static_cast<std::size_t>(exponent), '0');
-  } else {
-    text += digits.substr(0, static_cast<std::size_t>(exponent + n)) + "." +
-            digits.substr(static_cast<std::size_t>(exponent + n));
-  }
-  return text;
+  reference::round_to_seven(digits, exponent);
+  return reference::layout(value < 0, digits, exponent);
 }
 
 template <typename U>
@@ -288,7 +249,7 @@ void expect_reference_texts() {
   for (const std::uint32_t bits : sample_patterns()) {
     if ((bits & 0x7FFFFFFFu) >= 0x7F800000u) continue;
     NumberTextBuffer buffer;
-    ASSERT_EQ(number_text<U>(std::bit_cast<float>(bits), buffer), reference_number_text(bits))
+    ASSERT_EQ(number_text<U>(std::bit_cast<float>(bits), buffer), mpfr_number_text(bits))
         << std::hex << bits;
     ++checked;
   }
@@ -298,6 +259,32 @@ void expect_reference_texts() {
 TEST(NumberTextReference, SoftwareUnitMatchesTheExactDecimalValue) { expect_reference_texts<SoftUnit>(); }
 #if DEGCALC_HARD_UNIT
 TEST(NumberTextReference, HardwareUnitMatchesTheExactDecimalValue) { expect_reference_texts<HardUnit>(); }
+#endif
+
+// Seeded random patterns against the exact value in integer arithmetic, the reference of the
+// exhaustive long run, and against the MPFR one, so the two references hold each other too.
+template <typename U>
+void expect_exact_texts_on_seeded_patterns(std::uint64_t seed) {
+  samples::Random random(seed);
+  for (int i = 0; i < 300'000; ++i) {
+    const auto bits = static_cast<std::uint32_t>(random.next());
+    if ((bits & 0x7FFFFFFFu) >= 0x7F800000u) continue;
+    NumberTextBuffer buffer;
+    const std::string exact = reference::exact_number_text(bits);
+    ASSERT_EQ(number_text<U>(std::bit_cast<float>(bits), buffer), exact) << std::hex << bits;
+    if (i % 16 == 0) {
+      ASSERT_EQ(mpfr_number_text(bits), exact) << std::hex << bits;
+    }
+  }
+}
+
+TEST(NumberTextReference, SoftwareUnitMatchesTheExactIntegerValueOnSeededPatterns) {
+  expect_exact_texts_on_seeded_patterns<SoftUnit>(31);
+}
+#if DEGCALC_HARD_UNIT
+TEST(NumberTextReference, HardwareUnitMatchesTheExactIntegerValueOnSeededPatterns) {
+  expect_exact_texts_on_seeded_patterns<HardUnit>(32);
+}
 #endif
 
 }  // namespace
