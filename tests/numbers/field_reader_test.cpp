@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "numbers/conversion_unit.hpp"
 #include "units_under_test.hpp"
 
 namespace degcalc::numbers {
