@@ -1,11 +1,56 @@
-// degcalc: the program entry. The command line is ignored.
+// degcalc: the program entry. Without arguments (or with any the program does not know) the
+// interactive run; --batch, --help and --version reach no terminal at all.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "batch/batch_run.hpp"
+#include "command_line.hpp"
+#include "numbers/unit_choice.hpp"
+#include "platform/posix/byte_streams.hpp"
 #include "platform/posix/console.hpp"
 #include "platform/posix/standard_streams.hpp"
 #include "procedure/conversion.hpp"
 #include "runtime/program.hpp"
 
-int main() {
-  degcalc::platform::posix::open_missing_standard_streams();
-  auto console = degcalc::platform::posix::make_posix_console();
-  return degcalc::runtime::run(*console, degcalc::procedure::conversion_procedure);
+namespace {
+
+using namespace degcalc;
+
+int write_standard_output(std::string_view text) {
+  platform::ByteSink& out = platform::posix::process_byte_streams().standard_output();
+  out.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  return 0;
+}
+
+int batch_mode(const Request& request) {
+  platform::ByteStreams& streams = platform::posix::process_byte_streams();
+  const char* no87 = std::getenv(numbers::no87_variable);
+  const numbers::Arithmetic* arithmetic =
+      batch::batch_arithmetic(no87 ? std::optional<std::string>(no87) : std::nullopt);
+  if (!arithmetic) {
+    static constexpr std::string_view message = "degcalc: R6002 - floating point not loaded\n";
+    streams.standard_error().write(reinterpret_cast<const std::uint8_t*>(message.data()), message.size());
+    return batch::batch_no_floating_point;
+  }
+  return batch::run_batch(request.files, *arithmetic, streams);
+}
+
+int interactive_run() {
+  auto console = platform::posix::make_posix_console();
+  return runtime::run(*console, procedure::conversion_procedure);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::posix::open_missing_standard_streams();
+  const Request request = read_command_line(argc, argv);
+  switch (request.mode) {
+    case Mode::help: return write_standard_output(usage_text());
+    case Mode::version: return write_standard_output("degcalc " DEGCALC_VERSION "\n");
+    case Mode::batch: return batch_mode(request);
+    case Mode::interactive: break;
+  }
+  return interactive_run();
 }

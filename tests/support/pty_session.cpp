@@ -44,6 +44,8 @@ void write_all(int fd, std::string_view bytes) {
   const int output = out == slave ? terminal : ::fcntl(out, F_DUPFD, 10);
   if (options.stdin_closed)
     ::close(0);
+  else if (!options.stdin_file.empty())
+    ::dup2(::open(options.stdin_file.c_str(), O_RDONLY), 0);
   else
     ::dup2(terminal, 0);
   ::dup2(output, 1);
@@ -63,8 +65,11 @@ void write_all(int fd, std::string_view bytes) {
   std::vector<char*> env;
   for (std::string& e : variables) env.push_back(e.data());
   env.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(options.program.c_str()), nullptr};
-  ::execve(options.program.c_str(), argv, env.data());
+  std::vector<std::string> words = options.arguments;
+  std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  ::execve(options.program.c_str(), argv.data(), env.data());
   ::_exit(127);
 }
 

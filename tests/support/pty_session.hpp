@@ -29,6 +29,8 @@ struct SessionOptions {
   int open_file_limit = 0;      // the program's limit on open descriptors (0: as inherited)
   std::string shell_output;     // what the terminal shows before the program starts
   std::string keys_before_cursor_report;  // typed just before the terminal answers CSI 6n
+  std::vector<std::string> arguments;     // the program's command line after its name
+  std::string stdin_file;                 // when set, standard input is read from this file
 };
 
 class PtySession {

@@ -65,10 +65,12 @@ int open_controlling_terminal() {
   return fd;
 }
 
-// The display: standard output when it is the terminal, else the controlling terminal.
-Display make_display(bool stdout_terminal, const TerminalStyle& style) {
+// The display: standard output when it is the terminal, else the controlling terminal while
+// answers are typed there. With both streams redirected (a script) there is none: the screen
+// lives in memory only and the terminal is never reached.
+Display make_display(bool stdout_terminal, bool stdin_terminal, const TerminalStyle& style) {
   if (stdout_terminal) return Display(STDOUT_FILENO, false, style);
-  const int fd = open_controlling_terminal();
+  const int fd = stdin_terminal ? open_controlling_terminal() : -1;
   return Display(fd, fd >= 0, style);
 }
 
@@ -87,7 +89,7 @@ class PosixConsole final : public Console, private KeyboardHost {
       : style_(style_from_environment()),
         stdin_terminal_(::isatty(STDIN_FILENO) == 1),
         stdout_terminal_(::isatty(STDOUT_FILENO) == 1),
-        display_(make_display(stdout_terminal_, style_)) {
+        display_(make_display(stdout_terminal_, stdin_terminal_, style_)) {
     install_terminal_guard();
     // Raw mode from the start, so that keys typed ahead arrive as typed (Enter as CR,
     // Ctrl-C as a key) and are not echoed over the screen. A terminal that refuses raw mode

@@ -1,0 +1,62 @@
+// Fields, formula and number text for one line of a batch.
+#include "batch/line_conversion.hpp"
+
+#include <cstring>
+#include <string_view>
+
+#include "errors/message_table.hpp"
+
+namespace degcalc::batch {
+namespace {
+
+constexpr int fields_per_line = 3;
+constexpr std::uint8_t field_separator = ',';
+constexpr std::uint8_t end_of_line = 0;  // the field reader's terminator at the line's end
+constexpr std::string_view error_prefix = "ERROR: ";
+
+std::size_t put(char* out, std::size_t at, std::string_view text) {
+  std::memcpy(out + at, text.data(), text.size());
+  return at + text.size();
+}
+
+LineOutcome error_line(char* out, unsigned error) {
+  std::size_t at = put(out, 0, error_prefix);
+  at = put(out, at, errors::message_for_error(static_cast<std::uint16_t>(error)));
+  out[at++] = '\n';
+  return {at, true};
+}
+
+}  // namespace
+
+LineOutcome refused_line(char* out) {
+  std::size_t at = put(out, 0, error_prefix);
+  at = put(out, at, *errors::look_up_message(errors::message_redo_from_start));
+  out[at++] = '\n';
+  return {at, true};
+}
+
+LineOutcome convert_line(const numbers::Arithmetic& arithmetic, const std::uint8_t* line,
+                         std::size_t length, char* out) {
+  // A zero byte would end the field reader's line early; no number holds one.
+  if (std::memchr(line, 0, length) != nullptr) return refused_line(out);
+  float values[fields_per_line] = {0.0f, 0.0f, 0.0f};
+  std::size_t position = 0;
+  for (int field = 0; field < fields_per_line; ++field) {
+    const numbers::FieldResult read = arithmetic.read_field(line, position);
+    if (read.error != 0) return error_line(out, read.error);
+    values[field] = read.value;
+    if (read.terminator == end_of_line) break;
+    if (read.terminator != field_separator || field + 1 == fields_per_line) return refused_line(out);
+    position = read.next;
+  }
+  const numbers::FormulaResult result = arithmetic.formula(values[0], values[1], values[2]);
+  if (result.error != 0) return error_line(out, result.error);
+  numbers::NumberTextBuffer buffer;
+  std::string_view text = arithmetic.number_text(result.value, buffer);
+  if (!text.empty() && text.front() == ' ') text.remove_prefix(1);  // the sign position
+  std::size_t at = put(out, 0, text);
+  out[at++] = '\n';
+  return {at, false};
+}
+
+}  // namespace degcalc::batch

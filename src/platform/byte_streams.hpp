@@ -1,0 +1,43 @@
+// Plain byte streams for the runs that use no console (the batch mode, --help and --version):
+// named files and the standard streams, read and written in blocks.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace degcalc::platform {
+
+// What a read or a write did: the bytes moved, or the errno of its failure.
+struct StreamResult {
+  std::size_t count = 0;
+  int error_number = 0;
+};
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // False only when a read would wait for a writer (a pipe or a terminal with nothing yet).
+  virtual bool ready() = 0;
+  // Up to `room` bytes. A count of 0 without an error is the end.
+  virtual StreamResult read(std::uint8_t* into, std::size_t room) = 0;
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // All of the bytes, or the errno of the failure that stopped them.
+  virtual int write(const std::uint8_t* bytes, std::size_t count) = 0;
+};
+
+class ByteStreams {
+ public:
+  virtual ~ByteStreams() = default;
+  // The named file, or standard input for "-"; nothing, with its errno, when it cannot be
+  // opened.
+  virtual std::unique_ptr<ByteSource> open(std::string_view name, int& error_number) = 0;
+  virtual ByteSink& standard_output() = 0;
+  virtual ByteSink& standard_error() = 0;
+};
+
+}  // namespace degcalc::platform

@@ -1,0 +1,97 @@
+// Files and standard descriptors as byte streams, with every call retried on EINTR.
+#include "platform/posix/byte_streams.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace degcalc::platform::posix {
+namespace {
+
+class DescriptorSource final : public ByteSource {
+ public:
+  DescriptorSource(int fd, bool owned) : fd_(fd), owned_(owned) {
+    struct stat status {};
+    // A regular file never makes a reader wait: no poll is needed before each read.
+    always_ready_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  }
+  ~DescriptorSource() override {
+    if (owned_) ::close(fd_);
+  }
+
+  bool ready() override {
+    if (always_ready_) return true;
+    pollfd p{fd_, POLLIN, 0};
+    int n;
+    do n = ::poll(&p, 1, 0);
+    while (n < 0 && errno == EINTR);
+    return n != 0;  // a failure of poll shows in the read that follows
+  }
+
+  StreamResult read(std::uint8_t* into, std::size_t room) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, into, room);
+      if (n >= 0) return {static_cast<std::size_t>(n), 0};
+      if (errno != EINTR) return {0, errno};
+    }
+  }
+
+ private:
+  int fd_;
+  bool owned_;
+  bool always_ready_ = false;
+};
+
+class DescriptorSink final : public ByteSink {
+ public:
+  explicit DescriptorSink(int fd) : fd_(fd) {}
+  int write(const std::uint8_t* bytes, std::size_t count) override {
+    while (count > 0) {
+      const ssize_t n = ::write(fd_, bytes, count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return EIO;
+      bytes += n;
+      count -= static_cast<std::size_t>(n);
+    }
+    return 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class ProcessStreams final : public ByteStreams {
+ public:
+  std::unique_ptr<ByteSource> open(std::string_view name, int& error_number) override {
+    if (name == "-") return std::make_unique<DescriptorSource>(STDIN_FILENO, false);
+    const std::string path(name);
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      error_number = errno;
+      return nullptr;
+    }
+    return std::make_unique<DescriptorSource>(fd, true);
+  }
+  ByteSink& standard_output() override { return output_; }
+  ByteSink& standard_error() override { return errors_; }
+
+ private:
+  DescriptorSink output_{STDOUT_FILENO};
+  DescriptorSink errors_{STDERR_FILENO};
+};
+
+}  // namespace
+
+ByteStreams& process_byte_streams() {
+  static ProcessStreams streams;
+  return streams;
+}
+
+}  // namespace degcalc::platform::posix

@@ -1,0 +1,26 @@
+// Runs the real program with arguments, standard input from a file or a pipe, and both
+// output streams captured; no controlling terminal, a clean environment, a deadline.
+#pragma once
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+namespace degcalc::scripts_test {
+
+struct ProgramRun {
+  std::vector<std::string> arguments;
+  std::string input;
+  bool input_from_pipe = false;
+  std::vector<std::string> environment;  // NAME=value entries besides PATH
+};
+
+struct ProgramResult {
+  std::string output;
+  std::string errors;
+  int status = -1;  // the exit status, or 128 + the signal
+};
+
+ProgramResult run_program(const ProgramRun& run);
+
+}  // namespace degcalc::scripts_test
