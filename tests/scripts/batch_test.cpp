@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <deque>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ struct Unit {
   const char* name;
   const numbers::Arithmetic& (*arithmetic)();
 };
+void PrintTo(const Unit& c, std::ostream* os) { *os << c.name; }
 const Unit units[] = {{"hardware", numbers::hardware_arithmetic}, {"software", numbers::software_arithmetic}};
 
 int run(FakeStreams& streams, std::vector<std::string_view> files, const numbers::Arithmetic& a) {
@@ -96,6 +98,7 @@ struct LineCase {
   std::string line;  // without its line end
   std::string output;
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 // Each line as it stands in the input, and the line the batch writes for it.
 const LineCase line_cases[] = {

@@ -39,6 +39,8 @@ ProgramResult run_program(const ProgramRun& run) {
   int input = -1, input_pipe[2] = {-1, -1}, out[2], err[2];
   if (run.input_from_pipe) {
     if (::pipe(input_pipe) != 0) throw std::runtime_error("pipe");
+  } else if (run.input_descriptor >= 0) {
+    input = ::dup(run.input_descriptor);  // the same open file, its offset shared
   } else {
     input = ::mkstemp(input_path);
     ::unlink(input_path);

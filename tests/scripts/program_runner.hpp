@@ -12,6 +12,7 @@ struct ProgramRun {
   std::vector<std::string> arguments;
   std::string input;
   bool input_from_pipe = false;
+  int input_descriptor = -1;  // when set, standard input is this open file (input is unused)
   std::vector<std::string> environment;  // NAME=value entries besides PATH
 };
 

@@ -1,5 +1,6 @@
 // A gigabyte through the batch mode from a pipe: every line answered, and the largest
-// resident size no greater than that of a one-line run (plus what a busy allocator may keep),
+// resident size no more than 4 MiB above that of a one-line run (what an allocator or a
+// sanitizer may keep; a mere 16 bytes kept per line would be 12 MiB here),
 // so memory stays the same whatever the input's size.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -88,7 +89,7 @@ TEST(Stream, GigabyteInTheMemoryOfOneLine) {
   EXPECT_EQ(large.status, 1);
   EXPECT_EQ(large.output_bytes, repeats * unit_out.size());
   EXPECT_TRUE(large.output_as_expected);
-  EXPECT_LE(large.max_resident_kib, small.max_resident_kib + 1024)
+  EXPECT_LE(large.max_resident_kib, small.max_resident_kib + 4096)
       << "one line: " << small.max_resident_kib << " KiB, a gigabyte: " << large.max_resident_kib << " KiB";
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Untouched {
   std::string input;           // in a file on standard input; empty: the terminal is standard input
   std::string expected_output;  // found in the file on standard output
 };
+void PrintTo(const Untouched& c, std::ostream* os) { *os << c.name; }
 
 class TerminalLeftAlone : public testing::TestWithParam<Untouched> {};
 

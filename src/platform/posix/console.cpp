@@ -21,6 +21,7 @@
 
 #include "platform/posix/display.hpp"
 #include "platform/posix/keyboard.hpp"
+#include "platform/posix/standard_input.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/terminal_guard.hpp"
 
@@ -133,15 +134,8 @@ class PosixConsole final : public Console, private KeyboardHost {
   }
 
   StdinByte read_stdin() override {
-    flush_stdout();
-    std::uint8_t byte = 0;
-    for (;;) {
-      const ssize_t n = retry_on_interrupt([&] { return ::read(STDIN_FILENO, &byte, 1); });
-      if (n == 1) return {StdinByte::byte, byte};
-      if (n == 0) return {StdinByte::end, 0};
-      if (errno != EAGAIN) return {StdinByte::failure, 0};
-      wait_for_stdin();  // a descriptor left non-blocking by whoever shares it
-    }
+    if (!standard_input_.holds_bytes()) flush_stdout();  // a byte already read never waits
+    return standard_input_.read();
   }
 
   // Display.
@@ -180,6 +174,7 @@ class PosixConsole final : public Console, private KeyboardHost {
 
   void restore() override {
     flush_stdout();
+    standard_input_.give_back();
     if (restored_) return;
     if (display_.active()) {
       display_.show_cursor(CursorShape::hidden);
@@ -242,11 +237,6 @@ class PosixConsole final : public Console, private KeyboardHost {
     pending_stdout_ = 0;
   }
 
-  static void wait_for_stdin() {
-    pollfd stdin_poll{STDIN_FILENO, POLLIN, 0};
-    retry_on_interrupt([&] { return ::poll(&stdin_poll, 1, -1); });
-  }
-
   // Raw mode again where something (a stop, another program) took it away. Should the
   // terminal refuse it now, the next read tries again.
   void ensure_raw_mode() {
@@ -270,6 +260,7 @@ class PosixConsole final : public Console, private KeyboardHost {
   bool restored_ = false;
   std::array<std::uint8_t, stdout_buffer_size> stdout_buffer_{};
   std::size_t pending_stdout_ = 0;
+  StandardInput standard_input_;
 };
 
 }  // namespace
