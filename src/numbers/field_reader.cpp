@@ -166,7 +166,8 @@ unsigned decimal_suffix_error(std::uint8_t suffix, const DecimalScan& scan) {
   if (!scan.written_as_integer()) return error_type_mismatch;
   if (scan.mantissa_digits == 0) return 0;  // the value zero
   if (scan.position > 0) return error_type_mismatch;
-  const std::uint64_t largest = suffix == '%' ? 32767 : 2147483647;
+  const std::uint64_t largest = suffix == '%' ? std::numeric_limits<std::int16_t>::max()
+                                              : std::numeric_limits<std::int32_t>::max();
   return scan.mantissa <= largest + (scan.negative ? 1 : 0) ? 0 : error_type_mismatch;
 }
 
@@ -223,7 +224,9 @@ std::int32_t prefixed_reading(const PrefixedScan& scan, std::uint8_t suffix) {
 unsigned prefixed_suffix_error(std::uint8_t suffix, const PrefixedScan& scan) {
   if (suffix == '%') {
     const std::int32_t reading = prefixed_reading(scan, suffix);
-    return !scan.too_long && reading >= -32768 && reading <= 32767 ? 0 : error_type_mismatch;
+    const bool fits = reading >= std::numeric_limits<std::int16_t>::min() &&
+                      reading <= std::numeric_limits<std::int16_t>::max();
+    return !scan.too_long && fits ? 0 : error_type_mismatch;
   }
   if (suffix == '&') {
     const std::int64_t as_written = scan.negative ? -std::int64_t{scan.digits} : std::int64_t{scan.digits};

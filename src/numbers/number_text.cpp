@@ -109,9 +109,10 @@ constexpr DigitString without_trailing_zeros(DigitString string) {
 DigitString seven_digits(DigitString sixteen) {
   assert(sixteen.count == 16);
   constexpr std::uint64_t dropped_unit = 1'000'000'000;  // the nine digits after the seventh
+  constexpr std::uint64_t carried_past_seven = 10'000'000;  // 9999999 + 1
   DigitString seven{sixteen.digits / dropped_unit, 7, sixteen.q + 9};
   if (sixteen.digits % dropped_unit >= dropped_unit / 2) ++seven.digits;
-  if (seven.digits == 10'000'000) seven = {1, 1, seven.q + 7};
+  if (seven.digits == carried_past_seven) seven = {1, 1, seven.q + 7};
   return without_trailing_zeros(seven);
 }
 

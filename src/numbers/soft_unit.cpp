@@ -2,6 +2,7 @@
 #include "numbers/soft_unit.hpp"
 
 #include <bit>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -213,8 +214,8 @@ int SoftUnit::compare(Extended a, Extended b, Flags& flags) {
   if (x.sign != y.sign) return x.sign ? -1 : 1;
   // Same sign: order the magnitudes, zero lowest and infinity highest.
   auto rank = [](const Unpacked& v) {
-    if (v.kind == Kind::zero) return std::int64_t{-100000};
-    if (v.kind == Kind::infinity) return std::int64_t{100000};
+    if (v.kind == Kind::zero) return std::numeric_limits<std::int64_t>::min();
+    if (v.kind == Kind::infinity) return std::numeric_limits<std::int64_t>::max();
     return std::int64_t{v.exponent};
   };
   int order = 0;
