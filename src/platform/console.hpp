@@ -78,11 +78,14 @@ class Console {
   // chooses its size and fits the cursor into it.
   virtual Position display_cursor() = 0;
   // Screen activation: from here on the display shows `screen`, the text screen's own cells,
-  // which stay where they are (and alive) until restore(). The screen only changes its cells;
+  // which stay where they are (and alive) until release_cells(). The screen only changes its cells;
   // the backend reads them at each flush, so there is one grid, and no cell is sent twice.
   // A terminal diffs them against what it shows; a console with a cell buffer of its own can
   // write them all in one call per flush.
   virtual void activate(ScreenCells screen) = 0;
+  // The text screen ends and its cells with it: the display keeps what it shows, and the
+  // backend reads the cells no more.
+  virtual void release_cells() = 0;
   // Rows top+1..bottom of the cells have just moved up by one (row bottom is new): a backend
   // may move what the display shows instead of drawing those rows again. Only a hint.
   virtual void scrolled(int top, int bottom) = 0;

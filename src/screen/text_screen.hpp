@@ -61,6 +61,10 @@ struct ScreenState {
 class TextScreen {
  public:
   TextScreen(ScreenState& state, platform::Console& console) : state_(state), console_(console) {}
+  // The console reads the cells of `state` from activation on: it is told when that ends.
+  ~TextScreen() { console_.release_cells(); }
+  TextScreen(const TextScreen&) = delete;
+  TextScreen& operator=(const TextScreen&) = delete;
 
   // Screen set-up at start: reads the console, writes nothing.
   void set_up();

@@ -34,6 +34,7 @@ class QuietConsole final : public platform::Console {
   platform::Size display_size() override { return {80, 25}; }
   platform::Position display_cursor() override { return {1, 1}; }
   void activate(platform::ScreenCells) override {}
+  void release_cells() override {}
   void scrolled(int, int) override { ++scrolls; }
   void place_cursor(int, int) override {}
   void show_cursor(platform::CursorShape) override {}

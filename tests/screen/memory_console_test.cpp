@@ -101,5 +101,20 @@ TEST(MemoryConsole, ShowsTheScreensOwnCells) {
   EXPECT_EQ(console.scrolls, 1);
 }
 
+// The run's text screen ends before the test looks: the console keeps its last screen.
+TEST(MemoryConsole, KeepsTheLastScreenWhenTheCellsAreReleased) {
+  MemoryConsole console;
+  {
+    FortyColumns forty;
+    console.activate(forty.screen());
+    forty.at(25, 40) = {'k', 7};
+    console.release_cells();
+    forty.at(25, 40) = {'x', 7};  // after the release: not shown
+  }
+  EXPECT_EQ(console.at(25, 40), (Cell{'k', 7}));
+  console.release_cells();
+  EXPECT_EQ(console.at(25, 40), (Cell{'k', 7}));
+}
+
 }  // namespace
 }  // namespace degcalc::platform

@@ -51,6 +51,13 @@ void MemoryConsole::require_rows(const char* call, int top, int bottom) const {
                         std::to_string(bottom) + " outside the grid");
 }
 
+// The run is over, and so is its text screen: what it showed stays to be read.
+void MemoryConsole::release_cells() {
+  if (!activated || screen.cells.data() == kept_cells_.data()) return;
+  kept_cells_.assign(screen.cells.begin(), screen.cells.end());
+  screen.cells = kept_cells_;
+}
+
 void MemoryConsole::scrolled(int top, int bottom) {
   if (!display) return;
   require_rows("scrolled()", top, bottom);

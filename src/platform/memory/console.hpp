@@ -60,7 +60,7 @@ class MemoryConsole final : public Console {
   // --- What happened.
   bool activated = false;
   Size activated_size{};
-  ScreenCells screen;          // the cells handed over at activation
+  ScreenCells screen;          // the cells handed over at activation, or kept at their release
   Position cursor{1, 1};       // where place_cursor() last put it
   CursorShape shape = CursorShape::hidden;
   std::vector<CursorShape> shape_history;  // every show_cursor() call, in order
@@ -93,6 +93,7 @@ class MemoryConsole final : public Console {
   Size display_size() override { return display ? size : Size{}; }
   Position display_cursor() override { return display ? start_cursor : Position{}; }
   void activate(ScreenCells cells) override;
+  void release_cells() override;
   void scrolled(int top, int bottom) override;
   void place_cursor(int row, int column) override;
   void show_cursor(CursorShape shape) override;
@@ -108,6 +109,7 @@ class MemoryConsole final : public Console {
   void pause(int milliseconds) override;
 
  private:
+  std::vector<Cell> kept_cells_;  // the last screen, once the text screen has ended
   void require_rows(const char* call, int top, int bottom) const;
 };
 

@@ -103,9 +103,7 @@ class PosixConsole final : public Console, private KeyboardHost {
   }
 
   ~PosixConsole() override {
-    if (restored_) return;
-    display_.drop_cells();  // the text screen has ended before its console
-    restore();
+    if (!restored_) restore();
   }
 
   // Standard streams.
@@ -155,6 +153,7 @@ class PosixConsole final : public Console, private KeyboardHost {
     display_.activate(cells);
   }
 
+  void release_cells() override { display_.drop_cells(); }
   void scrolled(int top, int bottom) override { display_.scrolled(top, bottom); }
   void place_cursor(int row, int column) override { display_.place_cursor(row, column); }
   void show_cursor(CursorShape shape) override { display_.show_cursor(shape); }

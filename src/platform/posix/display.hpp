@@ -31,7 +31,7 @@ class Display {
   void note_foreign_output();
 
   void activate(ScreenCells cells);
-  // The text screen's cells may be gone: nothing is painted from them any more.
+  // The text screen's cells are gone: nothing is painted from them any more.
   void drop_cells();
   void scrolled(int top, int bottom);
   void place_cursor(int row, int column);
