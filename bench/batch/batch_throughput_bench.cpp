@@ -1,0 +1,229 @@
+// Lines per second of `degcalc --batch` on one million angles, side by side with the batch
+// peers (cs2cs of PROJ and GeoConvert of GeographicLib, each given the same values in its own
+// notation) and with the sum of the program's own parts measured in this process: three field
+// reads, the formula and one number text per angle. Checks first that the program's lines are
+// the parts' results and that both peers read the same values.
+//   batch_throughput_bench DEGCALC [ANGLES] [REPEATS]
+// Prints one row per figure: name, value, unit, goal.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "numbers/arithmetic.hpp"
+
+extern "C" char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace numbers = degcalc::numbers;
+
+
+struct Angle {
+  int degrees, minutes, milliseconds_of_arc;  // seconds = milliseconds_of_arc / 1000
+};
+
+std::vector<Angle> seeded_angles(std::size_t count) {
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<int> degrees(0, 89), minutes(0, 59), seconds(0, 59999);
+  std::vector<Angle> angles(count);
+  for (Angle& a : angles) a = {degrees(random), minutes(random), seconds(random)};
+  return angles;
+}
+
+std::string seconds_text(const Angle& a) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d.%03d", a.milliseconds_of_arc / 1000, a.milliseconds_of_arc % 1000);
+  return text;
+}
+
+// One notation per program: degcalc's "D,M,S"; cs2cs's DdM'S"E with latitude 0; GeoConvert's
+// DdM'S" with longitude 0. The same value on every line.
+std::string write_input(const std::vector<Angle>& angles, const char* name, std::string (*line)(const Angle&)) {
+  const std::string path = std::string("/tmp/degcalc-batch-bench-") + name;
+  std::ofstream out(path, std::ios::binary);
+  for (const Angle& a : angles) out << line(a);
+  return path;
+}
+std::string degcalc_line(const Angle& a) {
+  return std::to_string(a.degrees) + "," + std::to_string(a.minutes) + "," + seconds_text(a) + "\n";
+}
+std::string cs2cs_line(const Angle& a) {
+  return std::to_string(a.degrees) + "d" + std::to_string(a.minutes) + "'" + seconds_text(a) + "\"E 0\n";
+}
+std::string geoconvert_line(const Angle& a) {
+  return std::to_string(a.degrees) + "d" + std::to_string(a.minutes) + "'" + seconds_text(a) + "\" 0\n";
+}
+
+// Runs the command on the input file, its output to `output_path`; the seconds it took.
+double run_timed(std::vector<std::string> command, const std::string& input_path, const std::string& output_path,
+                 std::vector<std::string> extra_environment = {}) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+  for (std::string& e : extra_environment) env_strings.push_back(e);
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const auto start = Clock::now();
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)) {
+    std::fprintf(stderr, "%s ended with status %d\n", argv[0], status);
+    std::exit(1);
+  }
+  return seconds;
+}
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The program's own parts for every angle: the fields as zero-terminated texts, read, through
+// the formula, to one number text. Returns the seconds; `results` gets the texts.
+double own_parts(const numbers::Arithmetic& arithmetic, const std::vector<Angle>& angles,
+                 std::vector<std::string>* results) {
+  std::vector<std::uint8_t> fields;
+  for (const Angle& a : angles) {
+    for (const std::string& f : {std::to_string(a.degrees), std::to_string(a.minutes), seconds_text(a)}) {
+      fields.insert(fields.end(), f.begin(), f.end());
+      fields.push_back(0);
+    }
+  }
+  std::size_t checksum = 0;
+  const auto start = Clock::now();
+  const std::uint8_t* field = fields.data();
+  numbers::NumberTextBuffer buffer;
+  for (std::size_t i = 0; i < angles.size(); ++i) {
+    float value[3];
+    for (float& v : value) {
+      v = arithmetic.read_field(field, 0).value;
+      field += std::strlen(reinterpret_cast<const char*>(field)) + 1;
+    }
+    const numbers::FormulaResult r = arithmetic.formula(value[0], value[1], value[2]);
+    const std::string_view text = arithmetic.number_text(r.value, buffer);
+    checksum += text.size();
+    if (results) results->emplace_back(text.substr(1));
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (checksum == 0) std::fprintf(stderr, "no text\n");
+  return seconds;
+}
+
+// The peers' first column against the value: both must have read the angle that degcalc did.
+bool same_values(const std::vector<std::string>& lines, const std::vector<Angle>& angles, const char* who) {
+  if (lines.size() != angles.size()) {
+    std::fprintf(stderr, "%s wrote %zu lines for %zu angles\n", who, lines.size(), angles.size());
+    return false;
+  }
+  for (std::size_t i = 0; i < angles.size(); i += 997) {
+    const Angle& a = angles[i];
+    const double exact = a.degrees + a.minutes / 60.0 + a.milliseconds_of_arc / 3600000.0;
+    if (std::fabs(std::strtod(lines[i].c_str(), nullptr) - exact) > 1e-5) {
+      std::fprintf(stderr, "%s line %zu: %s, not %.7f\n", who, i + 1, lines[i].c_str(), exact);
+      return false;
+    }
+  }
+  return true;
+}
+
+template <typename Measure>
+double fastest_of(int repeats, Measure measure) {
+  double best = 1e300;
+  for (int i = 0; i < repeats; ++i) best = std::min(best, measure());
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DEGCALC [ANGLES] [REPEATS]\n", argv[0]);
+    return 2;
+  }
+  const std::string degcalc = argv[1];
+  const std::size_t count = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1000000;
+  const int repeats = argc > 3 ? std::atoi(argv[3]) : 3;
+  const std::vector<Angle> angles = seeded_angles(count);
+  const std::string degcalc_input = write_input(angles, "degcalc", degcalc_line);
+  const std::string cs2cs_input = write_input(angles, "cs2cs", cs2cs_line);
+  const std::string geo_input = write_input(angles, "geoconvert", geoconvert_line);
+  const std::string output = "/tmp/degcalc-batch-bench-output";
+
+  // The checks, before anything is timed.
+  const numbers::Arithmetic& hardware = numbers::hardware_unit_present() ? numbers::hardware_arithmetic()
+                                                                          : numbers::software_arithmetic();
+  std::vector<std::string> expected;
+  own_parts(hardware, angles, &expected);
+  run_timed({degcalc, "--batch"}, degcalc_input, output);
+  if (lines_of(output) != expected) {
+    std::fprintf(stderr, "degcalc --batch does not write the parts' results\n");
+    return 1;
+  }
+  const std::vector<std::string> cs2cs = {"cs2cs", "+proj=longlat", "+to", "+proj=longlat", "-f", "%.7f"};
+  run_timed(cs2cs, cs2cs_input, output);
+  if (!same_values(lines_of(output), angles, "cs2cs")) return 1;
+  run_timed({"GeoConvert"}, geo_input, output);
+  if (!same_values(lines_of(output), angles, "GeoConvert")) return 1;
+
+  // Alternating rounds, the fastest of each.
+  double batch = 1e300, batch_software = 1e300, parts = 1e300, parts_software = 1e300, proj = 1e300, geo = 1e300;
+  for (int round = 0; round < repeats; ++round) {
+    batch = std::min(batch, run_timed({degcalc, "--batch"}, degcalc_input, "/dev/null"));
+    batch_software = std::min(batch_software, run_timed({degcalc, "--batch"}, degcalc_input, "/dev/null", {"NO87="}));
+    parts = std::min(parts, own_parts(hardware, angles, nullptr));
+    parts_software = std::min(parts_software, own_parts(numbers::software_arithmetic(), angles, nullptr));
+    proj = std::min(proj, run_timed(cs2cs, cs2cs_input, "/dev/null"));
+    geo = std::min(geo, run_timed({"GeoConvert"}, geo_input, "/dev/null"));
+  }
+  for (const std::string& path : {degcalc_input, cs2cs_input, geo_input, output}) std::remove(path.c_str());
+
+  const double n = static_cast<double>(count);
+  auto rate = [&](const char* name, double seconds) {
+    std::printf("batch, %s\t%.0f\tlines/s\t\n", name, n / seconds);
+  };
+  rate("degcalc --batch", batch);
+  rate("degcalc --batch, NO87 (software unit)", batch_software);
+  rate("own parts (3 field reads, formula, number text)", parts);
+  rate("own parts, software unit", parts_software);
+  rate("cs2cs -f %.7f", proj);
+  rate("GeoConvert", geo);
+  auto ratio = [](const char* name, double value, double goal, bool at_least) {
+    const bool met = at_least ? value >= goal : value <= goal;
+    std::printf("batch, %s\t%.2f\tx\t%s %.0f: %s\n", name, value, at_least ? "at least" : "at most", goal,
+                met ? "met" : "MISSED");
+  };
+  ratio("degcalc --batch / cs2cs (lines/s)", proj / batch, 10, true);
+  ratio("degcalc --batch / GeoConvert (lines/s)", geo / batch, 20, true);
+  ratio("degcalc --batch time / own parts time", batch / parts, 2, false);
+  ratio("NO87 batch time / own parts time, software unit", batch_software / parts_software, 2, false);
+  return 0;
+}
