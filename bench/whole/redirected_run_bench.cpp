@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
   std::printf("redirected run, process floor, median\t%.0f\tus\t\n", f.median);
   std::printf("redirected run, process floor, mean\t%.0f\tus\t\n", f.mean);
   const double ratio = p.median / f.median;
-  std::printf("redirected run, program / floor (medians)\t%.2f\tx\tat most 1.3: %s\n", ratio,
-              ratio <= 1.3 ? "met" : "MISSED");
+  std::printf("redirected run, program / floor (medians)\t%.2f\tx\tat most 1.0: %s\n", ratio,
+              ratio <= 1.0 ? "met" : "MISSED");
   std::printf("redirected run, program / floor (means)\t%.2f\tx\t\n", p.mean / f.mean);
   std::printf("redirected run, output bytes\t%zu\tbytes\t\n", expected.size());
   return 0;

@@ -91,7 +91,13 @@ class PosixConsole final : public Console, private KeyboardHost {
         stdin_terminal_(::isatty(STDIN_FILENO) == 1),
         stdout_terminal_(::isatty(STDOUT_FILENO) == 1),
         display_(make_display(stdout_terminal_, stdin_terminal_, style_)) {
-    install_terminal_guard();
+    // A run that reaches no terminal (both streams redirected) has nothing to hand back at
+    // any ending: it only ignores SIGPIPE, so that a script's run starts with no more
+    // system calls than it needs.
+    if (stdin_terminal_ || stdout_terminal_)
+      install_terminal_guard();
+    else
+      std::signal(SIGPIPE, SIG_IGN);
     // Raw mode from the start, so that keys typed ahead arrive as typed (Enter as CR,
     // Ctrl-C as a key) and are not echoed over the screen. A terminal that refuses raw mode
     // is read as a plain stream, in the terminal's own line mode.
