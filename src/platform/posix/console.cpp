@@ -3,7 +3,6 @@
 #include "platform/posix/console.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
