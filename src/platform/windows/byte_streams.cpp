@@ -1,0 +1,109 @@
+// Files and the standard streams as byte streams, through the C run-time's descriptors in
+// binary mode, so that their failures come with an errno as on POSIX.
+#include "platform/windows/byte_streams.hpp"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+namespace degcalc::platform::windows {
+namespace {
+
+constexpr unsigned most_per_call = INT_MAX;  // the run-time's reads and writes take an int
+
+class DescriptorSource final : public ByteSource {
+ public:
+  DescriptorSource(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~DescriptorSource() override {
+    if (owned_) _close(fd_);
+  }
+
+  // A file never makes a reader wait; a pipe does while it holds nothing, a console while no
+  // input waits.
+  bool ready() override {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+    if (handle == INVALID_HANDLE_VALUE) return true;  // the read that follows fails
+    switch (GetFileType(handle)) {
+      case FILE_TYPE_PIPE: {
+        DWORD waiting = 0;
+        return !PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0;
+      }
+      case FILE_TYPE_CHAR: {
+        DWORD mode = 0;
+        return !GetConsoleMode(handle, &mode) || WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+      }
+      default:
+        return true;
+    }
+  }
+
+  StreamResult read(std::uint8_t* into, std::size_t room) override {
+    const int n = _read(fd_, into, static_cast<unsigned>(room < most_per_call ? room : most_per_call));
+    if (n >= 0) return {static_cast<std::size_t>(n), 0};
+    return {0, errno};
+  }
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+class DescriptorSink final : public ByteSink {
+ public:
+  explicit DescriptorSink(int fd) : fd_(fd) {}
+  int write(const std::uint8_t* bytes, std::size_t count) override {
+    while (count > 0) {
+      const int n = _write(fd_, bytes, static_cast<unsigned>(count < most_per_call ? count : most_per_call));
+      if (n < 0) return errno;
+      if (n == 0) return EIO;
+      bytes += n;
+      count -= static_cast<std::size_t>(n);
+    }
+    return 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class ProcessStreams final : public ByteStreams {
+ public:
+  ProcessStreams() {
+    _setmode(0, _O_BINARY);
+    _setmode(1, _O_BINARY);
+    _setmode(2, _O_BINARY);
+  }
+  std::unique_ptr<ByteSource> open(std::string_view name, int& error_number) override {
+    if (name == "-") return std::make_unique<DescriptorSource>(0, false);
+    const std::string path(name);
+    const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+      error_number = errno;
+      return nullptr;
+    }
+    return std::make_unique<DescriptorSource>(fd, true);
+  }
+  ByteSink& standard_output() override { return output_; }
+  ByteSink& standard_error() override { return errors_; }
+
+ private:
+  DescriptorSink output_{1};
+  DescriptorSink errors_{2};
+};
+
+}  // namespace
+
+ByteStreams& process_byte_streams() {
+  static ProcessStreams streams;
+  return streams;
+}
+
+}  // namespace degcalc::platform::windows
