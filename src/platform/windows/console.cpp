@@ -1,5 +1,5 @@
-// The Windows console behind the console interface: the text screen kept as cells and written
-// to the console's screen buffer with WriteConsoleOutputW at each flush, keys from
+// The Windows console behind the console interface: the text screen's cells written to the
+// console's screen buffer with WriteConsoleOutputW at each flush, keys from
 // ReadConsoleInputW, Ctrl-Break and the closing of the window from the control handler, the
 // standard streams as bytes, and everything found at start put back at every ending.
 //
@@ -36,7 +36,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,11 +69,6 @@ bool is_console(HANDLE handle, DWORD& mode) {
 }
 
 bool usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
-
-struct Cell {
-  std::uint8_t character = 0x20;
-  std::uint8_t attribute = 0x07;
-};
 
 // What a cell shows, as one number; unknown_look matches no cell.
 std::uint32_t look(const Cell& cell) { return std::uint32_t(cell.character) << 8 | cell.attribute; }
@@ -134,7 +128,6 @@ class WindowsConsole final : public Console {
                                     (saved_keyboard_mode_ & ENABLE_QUICK_EDIT_MODE));
     }
     break_event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    cells_.reserve(80 * 50);
     shadow_.reserve(80 * 50);
     chars_.reserve(80 * 50);
     active_console = this;
@@ -171,18 +164,18 @@ class WindowsConsole final : public Console {
   StdinByte read_stdin() override {
     flush_stdout();
     if (stdin_next_ == stdin_filled_) {
-      if (!usable(stdin_)) return {StdinByte::end, 0, 0};
+      if (!usable(stdin_)) return {StdinByte::end, 0};
       DWORD got = 0;
       if (!ReadFile(stdin_, stdin_buffer_.data(), DWORD(stdin_buffer_.size()), &got, nullptr)) {
         const DWORD error = GetLastError();
-        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {StdinByte::end, 0, 0};
-        return {StdinByte::failure, 0, EIO};
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {StdinByte::end, 0};
+        return {StdinByte::failure, 0};
       }
-      if (got == 0) return {StdinByte::end, 0, 0};
+      if (got == 0) return {StdinByte::end, 0};
       stdin_next_ = 0;
       stdin_filled_ = got;
     }
-    return {StdinByte::byte, stdin_buffer_[stdin_next_++], 0};
+    return {StdinByte::byte, stdin_buffer_[stdin_next_++]};
   }
 
   // Display.
@@ -204,49 +197,24 @@ class WindowsConsole final : public Console {
     // the cursor is at its start. A cursor outside the window: the whole window.
     const bool inside = row >= 1 && row <= window.rows && column >= 1 && column <= window.columns;
     shell_lines_ = inside ? (column > 1 ? row : row - 1) : window.rows;
-    const int screen_columns = window.columns == 40 ? 40 : 80;
-    const int screen_rows = window.rows == 43 || window.rows == 50 ? window.rows : 25;
-    return {std::clamp(row, 1, screen_rows), std::clamp(column, 1, screen_columns)};
+    return {std::clamp(row, 1, window.rows), std::clamp(column, 1, window.columns)};
   }
 
-  void activate(int columns, int rows) override {
+  void activate(ScreenCells screen) override {
     if (!display_ || activated_ || handed_back_) return;
-    columns_ = std::clamp(columns, 1, 80);
-    rows_ = std::clamp(rows, 1, 50);
-    cells_.assign(std::size_t(columns_ * rows_), Cell{});
+    screen_ = screen;
     push_shell_lines();
     load_palette();
     activated_ = true;
     repaint_all_ = true;
   }
 
-  void write_cell(int row, int column, std::uint8_t character, std::uint8_t attribute) override {
-    if (!inside(row, column)) return;
-    cell(row, column) = {character, attribute};
-  }
-
-  void scroll_up(int top, int bottom, std::uint8_t fill_attribute) override {
-    if (!activated_) return;
-    top = std::max(top, 1);
-    bottom = std::min(bottom, rows_);
-    if (top > bottom) return;
-    Cell* cells = cells_.data();
-    std::copy(cells + row_start(top + 1), cells + row_start(bottom + 1), cells + row_start(top));
-    std::fill_n(cells + row_start(bottom), columns_, Cell{0x20, fill_attribute});
-  }
-
-  void clear_rows(int top, int bottom, std::uint8_t attribute) override {
-    if (!activated_) return;
-    top = std::max(top, 1);
-    bottom = std::min(bottom, rows_);
-    if (top > bottom) return;
-    std::fill(cells_.data() + row_start(top), cells_.data() + row_start(bottom + 1),
-              Cell{0x20, attribute});
-  }
+  // Rewriting the changed rows costs a console no more than moving them.
+  void scrolled(int, int) override {}
 
   void place_cursor(int row, int column) override {
-    cursor_row_ = std::clamp(row, 1, std::max(rows_, 1));
-    cursor_column_ = std::clamp(column, 1, std::max(columns_, 1) + 1);
+    cursor_row_ = row;
+    cursor_column_ = column;
   }
 
   void show_cursor(CursorShape shape) override { shape_ = shape; }
@@ -443,11 +411,11 @@ class WindowsConsole final : public Console {
       repaint_all_ = true;
     }
     const Size size = window_size(window);
-    const int visible_rows = std::min(rows_, size.rows);
-    const int visible_columns = std::min(columns_, size.columns);
+    const int visible_rows = std::min(screen_.rows, size.rows);
+    const int visible_columns = std::min(screen_.columns, size.columns);
     if (visible_rows < 1 || visible_columns < 1) return;
-    const int row = std::clamp(cursor_row_, 1, rows_);
-    const int column = std::clamp(cursor_column_, 1, columns_);
+    const int row = std::clamp(cursor_row_, 1, screen_.rows);
+    const int column = std::clamp(cursor_column_, 1, screen_.columns);
     const int top = std::max(row - visible_rows, 0);
     const int left = std::max(column - visible_columns, 0);
     if (top != top_ || left != left_ || visible_rows != visible_rows_ ||
@@ -486,7 +454,7 @@ class WindowsConsole final : public Console {
   }
 
   const Cell& visible_cell(int row, int column) const {  // 0-based in the window
-    return cells_[std::size_t((row + top_) * columns_ + column + left_)];
+    return screen_.at(row + top_ + 1, column + left_ + 1);
   }
 
   void paint_changed_rows() {
@@ -520,8 +488,9 @@ class WindowsConsole final : public Console {
   void gather_keys(DWORD timeout) {
     const HANDLE waits[2] = {keyboard_, break_event_};
     const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, timeout);
+    // The keys typed before a break are in the input buffer already: they come first.
+    if (woke == WAIT_OBJECT_0 || woke == WAIT_OBJECT_0 + 1) read_events();
     take_breaks();
-    if (woke == WAIT_OBJECT_0) read_events();
   }
 
   void take_breaks() {
@@ -550,12 +519,6 @@ class WindowsConsole final : public Console {
     }
   }
 
-  bool inside(int row, int column) const {
-    return activated_ && row >= 1 && row <= rows_ && column >= 1 && column <= columns_;
-  }
-  std::size_t row_start(int row) const { return std::size_t((row - 1) * columns_); }
-  Cell& cell(int row, int column) { return cells_[std::size_t((row - 1) * columns_ + (column - 1))]; }
-
   HANDLE stdin_ = nullptr;
   HANDLE stdout_ = nullptr;
   HANDLE display_ = nullptr;  // the console's screen buffer, or none
@@ -574,9 +537,7 @@ class WindowsConsole final : public Console {
 
   bool activated_ = false;
   int shell_lines_ = -1;  // rows of the shell's output, -1 when not looked at
-  int columns_ = 0;
-  int rows_ = 0;
-  std::vector<Cell> cells_;
+  ScreenCells screen_;  // the text screen's cells, read at each paint
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   CursorShape shape_ = CursorShape::hidden;

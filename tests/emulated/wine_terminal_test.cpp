@@ -1,0 +1,156 @@
+// The Windows build in a pseudo-terminal under wine, read by libvterm: wine shows its console
+// on the terminal (the cells the program writes with WriteConsoleOutputW, the cursor's
+// position and visibility) and makes console key events from the terminal's bytes. What the
+// runs cover is the program's own side of that: the whole procedure's final screen, editing
+// keys as wine delivers them, a refused answer, the break key and the closing prompt.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "pty_session.hpp"
+
+namespace degcalc::terminal_test {
+namespace {
+
+const std::string title = "          CONVERSION DE COORDONNÉES";
+const std::string subtitle = "          de valeurs angulaires á valeurs décimals:";
+const std::string degrees_prompt = "          Degrées..... ";
+const std::string minutes_prompt = "          Minutes..... ";
+const std::string seconds_prompt = "          Seconds..... ";
+const std::string finish_prompt = "                          press ENTER to finish";
+const std::string closing_prompt = "Hit any key to return to system";
+
+constexpr int start_up_milliseconds = 30000;  // a wine prefix that has to wake up first
+constexpr int step_milliseconds = 10000;
+
+SessionOptions options() {
+  SessionOptions o;
+  o.program = DEGCALC_WINE_RUNNER;
+  o.environment = {"TERM=xterm", "LANG=C.UTF-8"};
+  return o;
+}
+
+int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+std::string without_trailing_blanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+int characters(const std::string& utf8) {
+  int count = 0;
+  for (unsigned char byte : utf8) count += (byte & 0xC0) != 0x80;
+  return count;
+}
+
+// Waits for the prompt on `row` with the visible cursor behind it, then types the answer.
+void answer(PtySession& s, int row, const std::string& prompt, const std::string& keys,
+            int timeout = step_milliseconds) {
+  ASSERT_TRUE(s.wait_until(
+      [&] {
+        const CursorLook c = s.terminal().cursor();
+        return s.terminal().row_text(row) == without_trailing_blanks(prompt) && c.visible &&
+               c.row == row && c.column == characters(prompt) + 1;
+      },
+      timeout))
+      << "no prompt on row " << row << ":\n"
+      << s.terminal().screen_text();
+  s.type(keys);
+}
+
+TEST(WineConsole, WholeRunLeavesItsLastScreen) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "45\r", start_up_milliseconds);
+  answer(s, 11, minutes_prompt, "30\r");
+  answer(s, 12, seconds_prompt, "0\r");
+  ASSERT_TRUE(s.wait_for_text(21, "press ENTER", step_milliseconds)) << s.terminal().screen_text();
+  s.type("\r");
+  const auto status = s.wait_exit(step_milliseconds);
+  ASSERT_TRUE(status.has_value()) << s.terminal().screen_text();
+  EXPECT_EQ(exit_code(*status), 0);
+  const VirtualTerminal& t = s.terminal();
+  for (int row : {1, 2, 3, 6, 7, 9, 13, 14, 16, 18, 19, 20, 22, 23, 24, 25})
+    EXPECT_EQ(t.row_text(row), "") << "row " << row;
+  EXPECT_EQ(t.row_text(4), title);
+  EXPECT_EQ(t.row_text(5), subtitle);
+  EXPECT_EQ(t.row_text(8), "          Valeurs angulaires:");
+  EXPECT_EQ(t.row_text(10), degrees_prompt + "45");
+  EXPECT_EQ(t.row_text(11), minutes_prompt + "30");
+  EXPECT_EQ(t.row_text(12), seconds_prompt + "0");
+  EXPECT_EQ(t.row_text(15), "          Valeur decimal:");
+  EXPECT_EQ(t.row_text(17), "          Degrées...... 45.5");
+  EXPECT_EQ(t.row_text(21), finish_prompt);
+  EXPECT_TRUE(t.cursor().visible) << "the cursor handed back";
+}
+
+TEST(WineConsole, RefusedAnswerIsAskedAgain) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "abc\r", start_up_milliseconds);
+  answer(s, 13, degrees_prompt, "");
+  EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "abc");
+  EXPECT_EQ(s.terminal().row_text(12), "Redo from start");
+}
+
+// Wine's console turns the terminal's Ctrl-C into a Ctrl-C signal even with processed input
+// off, and drops the keys that wait before it: so the control handler's path to the break key
+// is what runs here, and the typed text is let in first.
+TEST(WineConsole, CtrlCBreaksAndAKeyEndsTheClosingPrompt) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "12", start_up_milliseconds);
+  ASSERT_TRUE(s.wait_for_text(10, degrees_prompt + "12", step_milliseconds));
+  s.pump(200);
+  s.type("\x03");
+  ASSERT_TRUE(s.wait_for_text(11, closing_prompt, step_milliseconds)) << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "12*Break*");
+  s.pump(500);  // the closing prompt's pause, after which keys count
+  s.type("x");
+  const auto status = s.wait_exit(step_milliseconds);
+  ASSERT_TRUE(status.has_value()) << s.terminal().screen_text();
+  EXPECT_EQ(exit_code(*status), 130);
+  EXPECT_EQ(s.terminal().cursor().row, 12);
+  EXPECT_EQ(s.terminal().cursor().column, 1);
+}
+
+struct Edit {
+  const char* keys;
+  const char* line;  // the answer as shown after the keys
+  int cursor_column;
+};
+
+// One line edited with the keys that wine's console turns into key events.
+TEST(WineConsole, EditingKeys) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "", start_up_milliseconds);
+  const Edit steps[] = {
+      {"ab cd", "ab cd", 29},
+      {"\x1b[D", "ab cd", 28},     // Left
+      {"X", "ab cX", 29},          // overwrite
+      {"\x1b[H", "ab cX", 24},     // Home
+      {"\x1b[3~", "b cX", 24},     // Del
+      {"\x1b[F", "b cX", 28},      // End
+      {"\x7f", "b c", 27},         // Backspace
+      {"\x1b[H\x1b[2~1", "1b c", 25},  // Home, Ins, then a character is inserted
+      {"\x15", "", 24},            // Ctrl-U erases the line
+      {"7", "7", 25},
+  };
+  for (const Edit& step : steps) {
+    s.type(step.keys);
+    const std::string want = without_trailing_blanks(degrees_prompt + step.line);
+    const bool shown = s.wait_until(
+        [&] {
+          return s.terminal().row_text(10) == want &&
+                 s.terminal().cursor().column == step.cursor_column && s.terminal().cursor().visible;
+        },
+        step_milliseconds);
+    ASSERT_TRUE(shown) << "after keys for \"" << step.line << "\": row 10 is \""
+                       << s.terminal().row_text(10) << "\", cursor column "
+                       << s.terminal().cursor().column;
+  }
+  s.type("\r");
+  ASSERT_TRUE(s.wait_for_text(11, "Minutes", step_milliseconds)) << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "7");
+}
+
+}  // namespace
+}  // namespace degcalc::terminal_test
