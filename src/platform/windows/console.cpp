@@ -209,6 +209,12 @@ class WindowsConsole final : public Console {
     repaint_all_ = true;
   }
 
+  // The window keeps what it shows; only the cursor is brought up to date from here on.
+  void release_cells() override {
+    if (activated_ && !handed_back_) paint();
+    cells_released_ = true;
+  }
+
   // Rewriting the changed rows costs a console no more than moving them.
   void scrolled(int, int) override {}
 
@@ -426,9 +432,11 @@ class WindowsConsole final : public Console {
       visible_columns_ = visible_columns;
       repaint_all_ = true;
     }
-    if (repaint_all_) blank_window(size);
-    paint_changed_rows();
-    repaint_all_ = false;
+    if (!cells_released_) {
+      if (repaint_all_) blank_window(size);
+      paint_changed_rows();
+      repaint_all_ = false;
+    }
 
     SetConsoleCursorPosition(display_, {SHORT(window.Left + column - 1 - left),
                                         SHORT(window.Top + row - 1 - top)});
@@ -537,7 +545,8 @@ class WindowsConsole final : public Console {
 
   bool activated_ = false;
   int shell_lines_ = -1;  // rows of the shell's output, -1 when not looked at
-  ScreenCells screen_;  // the text screen's cells, read at each paint
+  ScreenCells screen_;  // the text screen's cells, read at each paint until they are released
+  bool cells_released_ = false;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   CursorShape shape_ = CursorShape::hidden;
