@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,7 @@ struct Plan {
   int stdin_fd = -1;   // -1: leave descriptor 0 closed
   int stdout_fd = -1;  // -1: leave descriptor 1 closed
   int stderr_fd = -1;
+  bool no_file_size = false;  // RLIMIT_FSIZE 0
   std::vector<char*> argv, envp;
 };
 
@@ -75,6 +77,10 @@ struct Plan {
   if (in >= 0) ::dup2(in, 0);
   if (out >= 0) ::dup2(out, 1);
   ::dup2(err, 2);
+  if (plan.no_file_size) {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
   ::execve(plan.argv[0], plan.argv.data(), plan.envp.data());
   ::_exit(127);
 }
@@ -168,6 +174,10 @@ ChildRun run_program(const std::string& binary, const ChildRequest& request) {
       break;
     }
     case StdoutKind::null: plan.stdout_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC); break;
+    case StdoutKind::size_limited:
+      plan.stdout_fd = ::memfd_create("degcalc-output", MFD_CLOEXEC);
+      plan.no_file_size = true;
+      break;
   }
   Pipe error_pipe;
   plan.stderr_fd = error_pipe.write;

@@ -19,6 +19,7 @@ enum class StdoutKind {
   full,         // /dev/full: every write fails with ENOSPC
   closed_pipe,  // a pipe whose reading end is already closed: every write fails with EPIPE
   null,         // /dev/null
+  size_limited, // a file under a file-size limit of 0 (ulimit -f 0): every write is too big
 };
 
 struct ChildRequest {

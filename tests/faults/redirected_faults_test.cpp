@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnwritableOutput{"DevFull", StdoutKind::full, StdinKind::file},
                       UnwritableOutput{"DevFullFromPipe", StdoutKind::full, StdinKind::pipe},
                       UnwritableOutput{"ClosedPipe", StdoutKind::closed_pipe, StdinKind::file},
-                      UnwritableOutput{"ClosedPipeFromPipe", StdoutKind::closed_pipe, StdinKind::pipe}),
+                      UnwritableOutput{"ClosedPipeFromPipe", StdoutKind::closed_pipe, StdinKind::pipe},
+                      // A file-size limit signals SIGXFSZ at each write, besides failing it.
+                      UnwritableOutput{"FileSizeLimit", StdoutKind::size_limited, StdinKind::file},
+                      UnwritableOutput{"FileSizeLimitFromPipe", StdoutKind::size_limited, StdinKind::pipe}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An error report that cannot be written still ends the run with the status of an error.

@@ -81,6 +81,35 @@ TEST(TerminalFaults, ClosedStandardInputWithOutputRedirectedEndsAtOnce) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status);
 }
 
+// A lone NUL (Ctrl-@) typed just before a stop: the stop hands the terminal back in line
+// mode, where the pending NUL ends a line of no bytes, so a read can give 0 bytes while the
+// terminal is still there. That is no hang-up: the run goes on after SIGCONT.
+TEST(TerminalFaults, NulBeforeAStopIsNoHangUp) {
+  PtySession session(session_options());
+  ASSERT_TRUE(session.wait_for_text(degrees_prompt, 10000)) << session.terminal().screen_text();
+  session.pump_until_quiet(50, 1000);
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    session.type(std::string(1, '\0'));
+    session.send_signal(SIGTSTP);
+    ASSERT_TRUE(session.wait_until([&] { return session.program_stopped(); }, 5000))
+        << "attempt " << attempt << ": not stopped";
+    session.send_signal(SIGCONT);
+    const bool raw_again = session.wait_until(
+        [&] { return !terminal_test::same_modes(session.modes_at_start(), session.modes_now()); }, 2000);
+    if (const std::optional<int> status = session.wait_exit(0))
+      FAIL() << "attempt " << attempt << ": ended with " << describe(*status);
+    ASSERT_TRUE(raw_again) << "attempt " << attempt << ": raw mode not back";
+    session.pump_until_quiet(20, 1000);
+  }
+  session.type("\x03");  // Ctrl-C, then any key at the closing prompt
+  ASSERT_TRUE(session.wait_for_text("Hit any key", 5000)) << session.terminal().screen_text();
+  session.pump(300);
+  session.type("x");
+  const std::optional<int> status = session.wait_exit(10000);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status)) << "the break's ending, not a signal: " << describe(*status);
+}
+
 // Keys a user might type at any moment; Ctrl-C and the closing Enter included, so that some
 // runs are already in their closing prompt or ending when the signal comes.
 std::string random_keys(std::mt19937& random) {
@@ -128,6 +157,42 @@ TEST(TerminalFaults, EndingSignalsLeaveTheTerminalAsFound) {
         << "run " << run << " (" << strsignal(signal_number) << " after " << delay_ms << " ms)\n  before: "
         << terminal_test::describe_modes(session.modes_at_start()) << "\n  after:  " << terminal_test::describe_modes(now);
     EXPECT_EQ(::fcntl(session.slave(), F_GETFL), session.flags_at_start()) << "run " << run << ": blocking mode";
+  }
+}
+
+// Stops and continues at random moments, then an ending signal at a random moment: stopped,
+// the terminal is in the modes it was found in; continued and waiting for a key, it is raw
+// again; ended, it is as found.
+TEST(TerminalFaults, StopsAndEndingsAtRandomMomentsKeepTheModesRight) {
+  constexpr int ending_signals[] = {SIGQUIT, SIGTERM, SIGHUP, SIGINT};
+  std::mt19937 random(4000);
+  std::uniform_int_distribution<int> delay(0, 60), stops(1, 3);
+  std::uniform_int_distribution<std::size_t> which(0, std::size(ending_signals) - 1);
+  constexpr int runs = 24;
+  for (int run = 0; run < runs; ++run) {
+    PtySession session(session_options());
+    session.pump(delay(random));
+    session.type(random_keys(random));
+    for (int stop = stops(random); stop > 0 && !session.wait_exit(0); --stop) {
+      session.pump(delay(random));
+      session.send_signal(SIGTSTP);
+      if (!session.wait_until([&] { return session.program_stopped() || session.wait_exit(0).has_value(); }, 5000))
+        FAIL() << "run " << run << ": neither stopped nor ended";
+      if (session.wait_exit(0)) break;
+      EXPECT_TRUE(terminal_test::same_modes(session.modes_now(), session.modes_at_start()))
+          << "run " << run << ": stopped in modes it did not find";
+      session.send_signal(SIGCONT);
+      session.pump_until_quiet(60, 2000);
+      if (session.wait_exit(0)) break;
+      EXPECT_EQ(session.modes_now().c_lflag & ICANON, 0u) << "run " << run << ": line mode at a prompt, stopped " << session.program_stopped() << "\n" << session.terminal().screen_text();
+    }
+    const int signal_number = ending_signals[which(random)];
+    session.pump(delay(random));
+    session.send_signal(signal_number);
+    const std::optional<int> status = session.wait_exit(10000);
+    ASSERT_TRUE(status) << "run " << run << ": still running after " << strsignal(signal_number);
+    EXPECT_TRUE(terminal_test::same_modes(session.modes_now(), session.modes_at_start()))
+        << "run " << run << " (" << strsignal(signal_number) << "): " << describe(*status);
   }
 }
 

@@ -76,8 +76,8 @@ Display make_display(bool stdout_terminal, bool stdin_terminal, const TerminalSt
 
 // A hang-up of the terminal ends the run quietly, as the hang-up signal would.
 [[noreturn]] void end_on_hang_up() {
-  restore_terminal(true);
   finish_terminal();
+  restore_terminal(true);
   std::signal(SIGHUP, SIG_DFL);
   std::raise(SIGHUP);
   ::_exit(hang_up_status);
@@ -91,12 +91,12 @@ class PosixConsole final : public Console, private KeyboardHost {
         stdout_terminal_(::isatty(STDOUT_FILENO) == 1),
         display_(make_display(stdout_terminal_, stdin_terminal_, style_)) {
     // A run that reaches no terminal (both streams redirected) has nothing to hand back at
-    // any ending: it only ignores SIGPIPE, so that a script's run starts with no more
-    // system calls than it needs.
+    // any ending: it only ignores the signals of failed writes, so that a script's run
+    // starts with no more system calls than it needs.
     if (stdin_terminal_ || stdout_terminal_)
       install_terminal_guard();
     else
-      std::signal(SIGPIPE, SIG_IGN);
+      ignore_failed_write_signals();
     // Raw mode from the start, so that keys typed ahead arrive as typed (Enter as CR,
     // Ctrl-C as a key) and are not echoed over the screen. A terminal that refuses raw mode
     // is read as a plain stream, in the terminal's own line mode.
@@ -184,8 +184,8 @@ class PosixConsole final : public Console, private KeyboardHost {
       display_.show_cursor(CursorShape::hidden);
       flush();
     }
+    finish_terminal();  // first, so that no SIGCONT puts raw mode back after the restore
     restore_terminal();
-    finish_terminal();
     restored_ = true;
   }
 

@@ -27,7 +27,8 @@ struct GuardState {
   int display_fd = -1;
   char restore_bytes[restore_capacity + 1] = {};  // CAN, then the restore sequence
   std::size_t restore_length = 0;
-  volatile sig_atomic_t display_armed = 0;
+  volatile sig_atomic_t display_armed = 0;  // the display has the run's modes now
+  volatile sig_atomic_t display_wanted = 0;  // the run changes the display's modes
   volatile sig_atomic_t finished = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
@@ -39,8 +40,37 @@ struct GuardState {
 GuardState guard;
 
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+// SIGXFSZ is not among them: it is ignored, so that a write beyond a file-size limit fails
+// (and is ignored, as every failed write to redirected output) instead of ending the run.
 constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
-                                 SIGXCPU, SIGXFSZ};
+                                 SIGXCPU};
+// The signals whose handlers read or change the guard's state. They are held while the state
+// and the terminal change together, so that a handler sees both before or both after.
+constexpr int guarded_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+
+sigset_t guarded_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : guarded_signals) sigaddset(&set, s);
+  return set;
+}
+
+// Holds the guarded signals for its lifetime; async-signal-safe.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    const sigset_t set = guarded_set();
+    sigprocmask(SIG_BLOCK, &set, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+bool apply_raw_mode();
 
 // A full pipe already holds a wake-up; without the pipe the signal itself interrupts the wait.
 void wake() {
@@ -55,27 +85,29 @@ void on_ending_or_fatal(int signal_number) {
   std::raise(signal_number);  // delivered with its usual effect once the handler returns
 }
 
+void handle(int signal_number, void (*handler)(int));
+
 void on_stop(int) {
   const int saved_errno = errno;
-  const bool had_raw = guard.raw_active;
   restore_terminal(true);
-  if (had_raw) guard.raw_wanted = 1;
   std::signal(SIGTSTP, SIG_DFL);
   sigset_t tstp;
   sigemptyset(&tstp);
   sigaddset(&tstp, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   std::raise(SIGTSTP);  // the process stops here, and goes on after SIGCONT
-  struct sigaction again {};
-  again.sa_handler = on_stop;
-  sigemptyset(&again.sa_mask);
-  again.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &again, nullptr);
+  handle(SIGTSTP, on_stop);
   errno = saved_errno;
 }
 
+// Raw mode comes back at once, before the program reads again: in line mode a key typed
+// meanwhile would be echoed, or read as a line. The console repaints when it next looks.
 void on_continue(int) {
   const int saved_errno = errno;
+  if (!guard.finished) {
+    if (guard.raw_wanted && guard.keyboard_fd >= 0) apply_raw_mode();
+    if (guard.display_wanted) guard.display_armed = 1;
+  }
   guard.continued = 1;
   wake();
   errno = saved_errno;
@@ -88,11 +120,12 @@ void on_resize(int) {
   errno = saved_errno;
 }
 
-// sigaction fails only for a bad signal number or handler, which these are not.
+// sigaction fails only for a bad signal number or handler, which these are not. No guarded
+// signal interrupts a handler.
 void handle(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = guarded_set();
   action.sa_flags = SA_RESTART;
   sigaction(signal_number, &action, nullptr);
 }
@@ -149,11 +182,16 @@ bool apply_raw_mode() {
 
 void use_guard_calls(const GuardCalls& calls) { guard.calls = calls; }
 
+void ignore_failed_write_signals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 // The handlers first: whatever fails after them, every ending still restores the terminal.
 void install_terminal_guard() {
   if (guard.installed) return;
   guard.installed = true;
-  std::signal(SIGPIPE, SIG_IGN);
+  ignore_failed_write_signals();
   for (int s : ending_signals) handle(s, on_ending_or_fatal);
   for (int s : fatal_signals) handle(s, on_ending_or_fatal);
   handle(SIGTSTP, on_stop);
@@ -164,6 +202,7 @@ void install_terminal_guard() {
 }
 
 bool enter_raw_mode(int fd) {
+  const SignalsHeld held;
   if (guard.raw_active) return true;
   if (guard.keyboard_fd < 0) {
     if (guard.calls.get_attributes(fd, &guard.saved) != 0) return false;
@@ -174,22 +213,26 @@ bool enter_raw_mode(int fd) {
 }
 
 void reenter_raw_mode() {
+  const SignalsHeld held;
   if (guard.finished || !guard.raw_wanted || guard.keyboard_fd < 0) return;
   guard.raw_active = 0;
   apply_raw_mode();  // refused: raw_active stays off, and the next read tries again
 }
 
 void arm_display_restore(int display_fd, std::string_view restore_bytes) {
+  const SignalsHeld held;
   if (restore_bytes.size() > restore_capacity) restore_bytes = restore_bytes.substr(0, restore_capacity);
   guard.display_armed = 0;
   guard.display_fd = display_fd;
   guard.restore_bytes[0] = cancel_sequence;
   std::memcpy(guard.restore_bytes + 1, restore_bytes.data(), restore_bytes.size());
   guard.restore_length = restore_bytes.size();
+  guard.display_wanted = 1;
   guard.display_armed = 1;
 }
 
 void restore_terminal(bool from_signal) {
+  const SignalsHeld held;
   if (guard.display_armed) {
     guard.display_armed = 0;
     const char* bytes = guard.restore_bytes + (from_signal ? 0 : 1);
@@ -202,8 +245,10 @@ void restore_terminal(bool from_signal) {
 }
 
 void finish_terminal() {
+  const SignalsHeld held;
   guard.finished = 1;
   guard.raw_wanted = 0;
+  guard.display_wanted = 0;
 }
 
 int terminal_wake_fd() { return guard.wake_read; }

@@ -19,9 +19,15 @@ inline constexpr GuardCalls system_guard_calls{::pipe, ::tcgetattr, ::tcsetattr}
 // For tests: the calls the guard makes from now on.
 void use_guard_calls(const GuardCalls& calls);
 
-// Installs the handlers (once): SIGPIPE ignored; the ending and fatal signals restore the
-// terminal and then take their usual effect; SIGTSTP restores before the stop; SIGCONT and
-// SIGWINCH wake the console through a self-pipe. Without the self-pipe (no descriptors left)
+// SIGPIPE and SIGXFSZ ignored: a write to a closed pipe, or beyond a file-size limit, fails
+// and is ignored like any failed write, instead of ending the run.
+void ignore_failed_write_signals();
+
+// Installs the handlers (once): SIGPIPE and SIGXFSZ ignored (a failed write is ignored); the
+// ending and fatal signals restore the terminal and then take their usual effect; SIGTSTP
+// restores before the stop; SIGCONT puts raw mode back at once; SIGCONT and SIGWINCH wake
+// the console through a self-pipe. Every change of the terminal's modes and the record of it
+// is one step as the handlers see it: the guarded signals are held around the two. Without the self-pipe (no descriptors left)
 // the handlers are there all the same, and a resize or continue is seen when the signal
 // interrupts the console's wait.
 void install_terminal_guard();
