@@ -73,6 +73,20 @@ void write_all(int fd, std::string_view bytes) {
   ::_exit(127);
 }
 
+// Drops every ESC P ... ESC \\ (the answers to status requests) from the terminal's replies.
+std::string without_device_control_strings(const std::string& replies) {
+  std::string kept;
+  for (std::size_t at = 0; at < replies.size();) {
+    if (replies.compare(at, 2, "\x1bP") == 0) {
+      const std::size_t end = replies.find("\x1b\\", at + 2);
+      at = end == std::string::npos ? replies.size() : end + 2;
+    } else {
+      kept += replies[at++];
+    }
+  }
+  return kept;
+}
+
 volatile pid_t hang_up_goes_to = -1;
 
 // A hang-up reaches the session leader only; like a shell, it passes it on to its job.
@@ -189,7 +203,8 @@ bool PtySession::read_some(int timeout_milliseconds) {
   if (n <= 0) return false;
   output_.append(buffer, std::size_t(n));
   terminal_.feed(std::string_view(buffer, std::size_t(n)));
-  const std::string replies = terminal_.take_replies();
+  std::string replies = terminal_.take_replies();
+  if (!options_.answers_status_requests) replies = without_device_control_strings(replies);
   if (replies.empty()) return true;
   if (!options_.keys_before_cursor_report.empty()) {
     write_all(master_, options_.keys_before_cursor_report);

@@ -115,6 +115,8 @@ CellLook VirtualTerminal::cell(int row, int column) const {
   look.foreground = rgb_of(screen_, c.fg);
   look.background = rgb_of(screen_, c.bg);
   look.blink = c.attrs.blink;
+  look.bold = c.attrs.bold;
+  look.reverse = c.attrs.reverse;
   return look;
 }
 

@@ -21,6 +21,8 @@ struct CellLook {
   int foreground_index = -1;  // the palette index where the colour was given as one
   int background_index = -1;
   bool blink = false;
+  bool bold = false;
+  bool reverse = false;
 };
 
 struct CursorLook {

@@ -78,7 +78,6 @@ struct Rig {
 
   // Compares every terminal cell with the screen cell it should show.
   void check(const std::string& context) {
-    const int top = painter.viewport_top();
     const int left = painter.viewport_left();
     for (int r = 1; r <= vt.rows(); ++r) {
       for (int c = 1; c <= vt.columns(); ++c) {
@@ -88,7 +87,7 @@ struct Rig {
           ASSERT_TRUE(look.default_background) << context << " outside at " << r << "," << c;
           continue;
         }
-        const Cell& want = cell(r + top, c + left);
+        const Cell& want = cell(painter.screen_row_shown(r), c + left);
         const std::string glyph(painter.style().utf8 ? cp437_glyph_utf8(want.character)
                                                      : std::string_view(&ascii_of(want), 1));
         ASSERT_EQ(look.text, is_blank(want.character) ? " " : glyph)
@@ -103,7 +102,10 @@ struct Rig {
       }
     }
     const auto cur = vt.cursor();
-    ASSERT_EQ(cur.row, cursor_row - top) << context;
+    int cursor_shown_on = 0;
+    for (int r = 1; r <= std::min(vt.rows(), rows); ++r)
+      if (painter.screen_row_shown(r) == cursor_row) cursor_shown_on = r;
+    ASSERT_EQ(cur.row, cursor_shown_on) << context << ": the cursor's row is not shown";
     ASSERT_EQ(cur.column, std::min(cursor_column, columns) - left) << context;
     ASSERT_EQ(cur.visible, shape != CursorShape::hidden) << context;
     if (shape != CursorShape::hidden) {
@@ -195,6 +197,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Geometry{20, 50, 80, 25}, Geometry{50, 80, 80, 50},
                       Geometry{25, 40, 40, 25}, Geometry{43, 132, 80, 43}),
     [](const auto& info) { return name_of(info.param); });
+
+// One row short: the last row shows the key line while the last screen row holds it; the
+// rows above follow the cursor through the text window, scrolls included.
+TEST(Painter, ShortTerminalKeepsItsLastRowForTheKeyLine) {
+  Rig rig(24, 80, 80, 25);
+  rig.text(4, 11, "TITLE", 0x0E);
+  rig.cursor_row = 10;
+  rig.paint();
+  rig.check("key line off");
+  EXPECT_EQ(rig.vt.row_text(24), "");
+  rig.text(25, 1, "1       2", 0x07);
+  rig.paint();
+  rig.check("key line on");
+  EXPECT_EQ(rig.vt.row_text(24), "1       2");
+  EXPECT_EQ(rig.vt.row_text(4), "          TITLE");
+  rig.cursor_row = 24;
+  rig.text(24, 1, "bottom", 0x07);
+  rig.paint();
+  rig.check("cursor on the text window's bottom row");
+  EXPECT_EQ(rig.vt.row_text(23), "bottom");
+  rig.scroll(1, 24, 0x07);
+  rig.text(24, 1, "new", 0x07);
+  rig.paint();
+  rig.check("after a scroll");
+  EXPECT_EQ(rig.vt.row_text(22), "bottom");
+  EXPECT_EQ(rig.vt.row_text(24), "1       2");
+  rig.text(25, 1, "         ", 0x07);
+  rig.paint();
+  rig.check("key line off again");
+}
 
 TEST(Painter, NothingChangedWritesNothing) {
   Rig rig(25, 80, 80, 25);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -519,8 +520,186 @@ INSTANTIATE_TEST_SUITE_P(
         Flavour{"ascii", {"TERM=xterm-256color", "COLORTERM=24bit", "LANG=C"}, -1,
                 "          CONVERSION DE COORDONNEES", "\x1b[3 q"},
         Flavour{"linux", {"TERM=linux", "LANG=C.UTF-8"}, 11,
-                "          CONVERSION DE COORDONNÉES", "\x1b[?2c"}),
+                "          CONVERSION DE COORDONNÉES", "\x1b[?2c"},
+        // 24-bit colour found beyond COLORTERM: the terminfo entry's RGB or Tc, or a TERM
+        // that names a terminal known to show it; only 256 or 16 where nothing says more.
+        Flavour{"terminfo_rgb", {"TERM=degcalc-rgb", "TERMINFO=" DEGCALC_TEST_TERMINFO, "LANG=C.UTF-8"}, -1,
+                "          CONVERSION DE COORDONNÉES", "\x1b[3 q"},
+        Flavour{"terminfo_tc", {"TERM=degcalc-tc", "TERMINFO=" DEGCALC_TEST_TERMINFO, "LANG=C.UTF-8"}, -1,
+                "          CONVERSION DE COORDONNÉES", "\x1b[3 q"},
+        Flavour{"terminfo_256", {"TERM=degcalc-256", "TERMINFO=" DEGCALC_TEST_TERMINFO, "LANG=C.UTF-8"}, 227,
+                "          CONVERSION DE COORDONNÉES", "\x1b[3 q"},
+        Flavour{"st", {"TERM=st-256color", "LANG=C.UTF-8"}, -1,
+                "          CONVERSION DE COORDONNÉES", "\x1b[3 q"},
+        Flavour{"mlterm", {"TERM=mlterm", "LANG=C.UTF-8"}, -1,
+                "          CONVERSION DE COORDONNÉES", "\x1b[3 q"},
+        Flavour{"screen_keeps_256", {"TERM=screen-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"}, 227,
+                "          CONVERSION DE COORDONNÉES", "\x1b[3 q"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace degcalc::terminal_test
+
+namespace degcalc::terminal_test {
+namespace {
+
+// A terminal that answers the start-up status request the way xterm does gets 24-bit
+// colour; the answer is taken out of the input, so the first answer reads as typed.
+TEST(Program, StatusAnswerInTheStartUpRoundTripGivesExactColours) {
+  SessionOptions o = options();
+  o.environment = {"TERM=xterm", "LANG=C.UTF-8"};
+  o.answers_status_requests = true;
+  PtySession s(o);
+  answer(s, 10, degrees_prompt, "45\r");
+  answer(s, 11, minutes_prompt, "");
+  EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "45");
+  EXPECT_EQ(s.terminal().cell(4, 11).foreground_index, -1);
+  EXPECT_EQ(s.terminal().cell(4, 11).foreground, yellow);
+  EXPECT_EQ(s.terminal().cell(8, 11).foreground, grey);
+  break_off(s);
+}
+
+// The request goes out with the cursor request, before it, so the cursor report still ends
+// the one round trip; never where the terminal could take it for text or pass it on.
+TEST(Program, StatusRequestOnlyWithTheCursorRequest) {
+  const struct {
+    const char* term;
+    bool asked;
+  } cases[] = {{"TERM=xterm", true},   {"TERM=xterm-256color", true}, {"TERM=linux", false},
+               {"TERM=screen", false}, {"TERM=tmux-256color", false}};
+  for (const auto& c : cases) {
+    SessionOptions o = options();
+    o.environment = {c.term, "LANG=C.UTF-8"};
+    PtySession s(o);
+    ASSERT_TRUE(s.wait_for_text(4, "CONVERSION")) << c.term;
+    const std::size_t cursor_request = s.output().find("\x1b[6n");
+    const std::size_t status_request = s.output().find("\x1bP$qm\x1b\\");
+    ASSERT_NE(cursor_request, std::string::npos) << c.term;
+    EXPECT_EQ(status_request != std::string::npos, c.asked) << c.term;
+    if (c.asked) {
+      EXPECT_LT(status_request, cursor_request) << c.term;
+      EXPECT_EQ(s.output().find("\x1b[0m"), s.output().find("\x1b[0m", cursor_request))
+          << c.term << ": nothing else before the round trip";
+    }
+    s.send_signal(SIGTERM);
+    ASSERT_TRUE(s.wait_exit().has_value()) << c.term;
+  }
+}
+
+// The parameters of every SGR sequence (CSI ... m) in `bytes`; an empty one is 0.
+std::vector<int> sgr_parameters(const std::string& bytes) {
+  std::vector<int> parameters;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 2)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;:", at + 2);
+    if (end == std::string::npos || bytes[end] != 'm') continue;
+    std::string text = bytes.substr(at + 2, end - at - 2) + ";";
+    for (std::size_t from = 0, to; (to = text.find_first_of(";:", from)) != std::string::npos; from = to + 1)
+      parameters.push_back(to == from ? 0 : std::stoi(text.substr(from, to - from)));
+  }
+  return parameters;
+}
+
+// NO_COLOR: no colour at all; the bright colours are bold, the others normal.
+TEST(Program, NoColorShowsIntensityAsBoldAndNoColour) {
+  SessionOptions o = options();
+  o.environment = {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8", "NO_COLOR=1"};
+  PtySession s(o);
+  answer(s, 10, degrees_prompt, "");
+  const VirtualTerminal& t = s.terminal();
+  EXPECT_EQ(t.row_text(4), title);
+  for (int row : {4, 8, 10}) {
+    const CellLook look = t.cell(row, 11);
+    EXPECT_TRUE(look.default_foreground) << "row " << row;
+    EXPECT_TRUE(look.default_background) << "row " << row;
+    EXPECT_TRUE(t.cell(row, 40).default_background) << "row " << row;
+    EXPECT_EQ(look.bold, row != 8) << "row " << row << ": yellow is bright, grey is not";
+  }
+  break_off(s);
+  const std::set<int> renditions = {0, 1, 5, 7, 22, 25, 27, 39, 49};  // no colour among them
+  for (const int parameter : sgr_parameters(s.output()))
+    EXPECT_TRUE(renditions.contains(parameter)) << "SGR " << parameter;
+}
+
+TEST(Program, EmptyNoColorKeepsTheColours) {
+  SessionOptions o = options();
+  o.environment = {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8", "NO_COLOR="};
+  PtySession s(o);
+  answer(s, 10, degrees_prompt, "");
+  EXPECT_EQ(s.terminal().cell(4, 11).foreground, yellow);
+  break_off(s);
+}
+
+// A terminal that declared it has no cursor addressing gets plain lines, and types through
+// its own line discipline: the terminal's echo shows each answer once.
+class DumbTerminal : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(DumbTerminal, PlainLinesAndNoEscapeSequence) {
+  SessionOptions o = options();
+  o.environment = GetParam();
+  PtySession s(o);
+  const VirtualTerminal& t = s.terminal();
+  ASSERT_TRUE(s.wait_for_text(10, "Degr")) << t.screen_text();
+  s.pump_until_quiet(100, 1000);
+  s.type("abc\r");  // refused: a row passed over, "Redo from start", the prompt again
+  ASSERT_TRUE(s.wait_for_text(13, "Degr")) << t.screen_text();
+  s.pump_until_quiet(100, 1000);
+  // Ctrl-D (end of file in line mode) alone, then after a part of a line: the part is read
+  // without a newline, and the rest of the line follows it on the same row.
+  for (const char* keys : {"\x04", "4\x04", "5\r", "30\r", "0\r"}) {
+    s.type(keys);
+    s.pump_until_quiet(100, 1000);
+  }
+  ASSERT_TRUE(wait_for_anywhere(s, "press ENTER")) << t.screen_text();
+  s.pump_until_quiet(100, 1000);
+  s.type("\r");
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value()) << t.screen_text();
+  EXPECT_EQ(exit_code(*status), 0);
+  EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << "an escape sequence";
+  EXPECT_EQ(t.row_text(4), title);
+  EXPECT_EQ(t.row_text(5), subtitle);
+  EXPECT_EQ(t.row_text(8), "          Valeurs angulaires:");
+  EXPECT_EQ(t.row_text(10), degrees_prompt + "abc");
+  EXPECT_EQ(t.row_text(11), "");
+  EXPECT_EQ(t.row_text(12), "Redo from start");
+  EXPECT_EQ(t.row_text(13), degrees_prompt + "45");
+  EXPECT_EQ(t.row_text(14), minutes_prompt + "30");
+  EXPECT_EQ(t.row_text(15), seconds_prompt + "0");
+  EXPECT_EQ(t.row_text(18), "          Valeur decimal:");
+  EXPECT_EQ(t.row_text(20), "          Degrées...... 45.5");
+  EXPECT_EQ(t.row_text(24), finish_prompt);
+  EXPECT_EQ(t.cursor().row, 25);
+  EXPECT_EQ(t.cursor().column, 1);
+  EXPECT_TRUE(same_modes(s.modes_at_start(), s.modes_now()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, DumbTerminal,
+                         ::testing::Values(std::vector<std::string>{"TERM=dumb", "LANG=C.UTF-8"},
+                                           std::vector<std::string>{"LANG=C.UTF-8"}),
+                         [](const auto& info) { return info.index == 0 ? "dumb" : "unset"; });
+
+// A terminal one row shorter than the screen shows the key line on its last row while it
+// is on, and the text window's rows above it.
+TEST(Program, OneRowShortShowsTheKeyLineOnTheLastRow) {
+  for (const int columns : {80, 40}) {
+    PtySession s(options(24, columns));
+    const int row = columns == 80 ? 10 : 11;
+    answer(s, row, degrees_prompt, "4\x14");
+    const int last_key = columns / 8;
+    ASSERT_TRUE(s.wait_until([&] { return s.terminal().cell(24, 8 * last_key - 7).text != " "; }))
+        << s.terminal().screen_text();
+    const VirtualTerminal& t = s.terminal();
+    EXPECT_EQ(t.cell(24, 1).text, "1") << columns;
+    EXPECT_EQ(t.cell(24, 9).text, "2") << columns;
+    EXPECT_EQ(t.row_text(4), title) << columns;
+    EXPECT_EQ(t.row_text(row), degrees_prompt + "4") << columns;
+    EXPECT_EQ(t.cursor().row, row) << columns;
+    s.type("\x14");
+    ASSERT_TRUE(s.wait_until([&] { return s.terminal().row_text(24).empty(); })) << columns;
+    EXPECT_EQ(t.row_text(4), title) << columns;
+    break_off(s);
+  }
+}
 
 }  // namespace
 }  // namespace degcalc::terminal_test

@@ -61,14 +61,65 @@ void append_number(std::string& out, unsigned value) {
   out.append(digits, end);
 }
 
+// Terminals known to show 24-bit colour, by the TERM they set (a name, or the start of one).
+constexpr std::string_view direct_colour_terminals[] = {
+    "st", "stterm", "mlterm", "xterm-kitty", "alacritty", "foot", "wezterm", "contour",
+    "iterm2", "vte", "konsole", "xterm-ghostty",
+};
+
+bool names_direct_colour_terminal(std::string_view term) {
+  for (std::string_view name : direct_colour_terminals) {
+    if (name.back() == '-' ? term.starts_with(name)
+                           : term == name || (term.starts_with(name) && term[name.size()] == '-'))
+      return true;
+  }
+  return contains(term, "-direct");
+}
+
+// TERM=screen and its variants name GNU screen, unless tmux set it.
+bool inside_gnu_screen(const ColourFacts& facts) {
+  const std::string_view term = facts.term;
+  return !facts.inside_tmux && (term == "screen" || term.starts_with("screen.") || term.starts_with("screen-"));
+}
+
+bool names_256_colours(const ColourFacts& facts) {
+  return contains(facts.term, "256color") || (facts.terminfo && facts.terminfo->colours >= 256);
+}
+
 }  // namespace
 
-ColourTier choose_colour_tier(std::string_view term, std::string_view colorterm) {
-  if (colorterm == "truecolor" || colorterm == "24bit") return ColourTier::truecolor;
-  if (contains(term, "256color") || contains(term, "-direct") || term == "xterm-kitty" ||
-      term == "alacritty" || term == "foot" || term == "wezterm")
-    return ColourTier::cube256;
-  return ColourTier::ansi16;
+ColourTier choose_colour_tier(const ColourFacts& facts) {
+  if (facts.no_color) return ColourTier::monochrome;
+  if (!inside_gnu_screen(facts)) {
+    if (facts.colorterm == "truecolor" || facts.colorterm == "24bit") return ColourTier::truecolor;
+    if (facts.terminfo && facts.terminfo->direct) return ColourTier::truecolor;
+    if (names_direct_colour_terminal(facts.term)) return ColourTier::truecolor;
+  }
+  return names_256_colours(facts) ? ColourTier::cube256 : ColourTier::ansi16;
+}
+
+bool ask_for_direct_colour(const ColourFacts& facts, ColourTier chosen) {
+  if (chosen == ColourTier::monochrome || chosen == ColourTier::truecolor) return false;
+  const std::string_view term = facts.term;
+  return !term.empty() && !facts.inside_tmux && !term.starts_with("linux") &&
+         !term.starts_with("screen") && !term.starts_with("tmux");
+}
+
+std::string_view direct_colour_request() {
+  return "\x1b" "7\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b" "8";
+}
+
+// The colour 1, 2, 3 after a 38 and a 2, whatever the separators, with the colon form's
+// colour-space field empty or left out.
+bool keeps_direct_colour(std::string_view answer) {
+  for (std::size_t at = answer.find("38"); at != std::string_view::npos; at = answer.find("38", at + 2)) {
+    if (at > 0 && answer[at - 1] != ';' && answer[at - 1] != ':') continue;
+    for (std::string_view form : {";2;1;2;3", ":2:1:2:3", ":2::1:2:3"}) {
+      const std::string_view rest = answer.substr(at + 2);
+      if (rest.starts_with(form) && (rest.size() == form.size() || rest[form.size()] == ';')) return true;
+    }
+  }
+  return false;
 }
 
 std::uint32_t pc_colour_rgb(int colour) { return pc_rgb[colour & 15]; }
@@ -77,6 +128,12 @@ int pc_colour_256(int colour) { return pc_256[colour & 15]; }
 
 void append_colour_parameters(std::string& out, ColourTier tier, int colour, bool background) {
   switch (tier) {
+    case ColourTier::monochrome:
+      if (background)
+        out += (colour & 7) != 0 ? "7" : "27";
+      else
+        out += (colour & 8) != 0 ? "1" : "22";
+      return;
     case ColourTier::truecolor: {
       const std::uint32_t rgb = pc_rgb[colour & 15];
       out += background ? "48;2;" : "38;2;";

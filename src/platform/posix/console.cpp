@@ -1,5 +1,8 @@
 // The POSIX terminal behind the console interface: the display and the keyboard put together,
-// the standard streams, and the terminal handed back at the end.
+// the standard streams, and the terminal handed back at the end. A terminal that declares no
+// cursor addressing (TERM=dumb, or no TERM) is never sent an escape sequence: the screen goes
+// to it as plain lines (teletype.hpp) and the keys come through its own line discipline,
+// whose settings are left as they are.
 #include "platform/posix/console.hpp"
 
 #include <fcntl.h>
@@ -18,6 +21,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/posix/colours.hpp"
 #include "platform/posix/display.hpp"
 #include "platform/posix/keyboard.hpp"
 #include "platform/posix/standard_input.hpp"
@@ -46,12 +50,28 @@ bool locale_is_utf8() {
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
-TerminalStyle style_from_environment() {
-  const std::string_view term = env_or_empty("TERM");
+std::string environment_text(const char* name) { return std::string(env_or_empty(name)); }
+
+// TERM=dumb, or no TERM at all: the terminal has declared that it cannot address its cursor.
+bool declares_no_addressing(std::string_view term) { return term.empty() || term == "dumb"; }
+
+// The terminfo entry is read only where a terminal may be drawn on.
+ColourFacts colour_facts(std::string_view term, bool terminal) {
+  ColourFacts facts;
+  facts.term = term;
+  facts.colorterm = env_or_empty("COLORTERM");
+  facts.no_color = !env_or_empty("NO_COLOR").empty();
+  facts.inside_tmux = std::getenv("TMUX") != nullptr;
+  if (terminal) facts.terminfo = find_terminfo_colours(term, environment_text);
+  return facts;
+}
+
+TerminalStyle style_from_environment(const ColourFacts& facts) {
   TerminalStyle style;
-  style.colours = choose_colour_tier(term, env_or_empty("COLORTERM"));
+  style.colours = choose_colour_tier(facts);
+  style.teletype = declares_no_addressing(facts.term);
   style.utf8 = locale_is_utf8();
-  style.linux_console = term == "linux" || term.starts_with("linux-");
+  style.linux_console = facts.term == "linux" || facts.term.starts_with("linux-");
   return style;
 }
 
@@ -86,9 +106,11 @@ Display make_display(bool stdout_terminal, bool stdin_terminal, const TerminalSt
 class PosixConsole final : public Console, private KeyboardHost {
  public:
   PosixConsole()
-      : style_(style_from_environment()),
-        stdin_terminal_(::isatty(STDIN_FILENO) == 1),
+      : stdin_terminal_(::isatty(STDIN_FILENO) == 1),
         stdout_terminal_(::isatty(STDOUT_FILENO) == 1),
+        term_(env_or_empty("TERM")),
+        colour_facts_(colour_facts(term_, stdin_terminal_ || stdout_terminal_)),
+        style_(style_from_environment(colour_facts_)),
         display_(make_display(stdout_terminal_, stdin_terminal_, style_)) {
     // A run that reaches no terminal (both streams redirected) has nothing to hand back at
     // any ending: it only ignores the signals of failed writes, so that a script's run
@@ -97,12 +119,16 @@ class PosixConsole final : public Console, private KeyboardHost {
       install_terminal_guard();
     else
       ignore_failed_write_signals();
+    const InputEncoding encoding = style_.utf8 ? InputEncoding::utf8 : InputEncoding::latin1;
     // Raw mode from the start, so that keys typed ahead arrive as typed (Enter as CR,
     // Ctrl-C as a key) and are not echoed over the screen. A terminal that refuses raw mode
-    // is read as a plain stream, in the terminal's own line mode.
-    if (stdin_terminal_ && enter_raw_mode(STDIN_FILENO))
-      keyboard_.emplace(STDIN_FILENO, style_.utf8 ? InputEncoding::utf8 : InputEncoding::latin1,
-                        static_cast<KeyboardHost&>(*this));
+    // is read as a plain stream, in the terminal's own line mode. A terminal without cursor
+    // addressing keeps its line mode: the user types each answer as a line, with the
+    // terminal's own echo and editing.
+    if (stdin_terminal_ && style_.teletype)
+      keyboard_.emplace(STDIN_FILENO, encoding, static_cast<KeyboardHost&>(*this), true);
+    else if (stdin_terminal_ && enter_raw_mode(STDIN_FILENO))
+      keyboard_.emplace(STDIN_FILENO, encoding, static_cast<KeyboardHost&>(*this));
     else
       stdin_terminal_ = false;
   }
@@ -202,7 +228,11 @@ class PosixConsole final : public Console, private KeyboardHost {
     if (!keyboard_) return enter_key;  // no keyboard: as if Enter were pressed
     for (;;) {
       flush();
-      if (keyboard_->has_keys()) return keyboard_->take_key();
+      if (keyboard_->has_keys()) {
+        const Key key = keyboard_->take_key();
+        display_.typed(key == enter_key);
+        return key;
+      }
       ensure_raw_mode();
       keyboard_->gather_keys(-1);
     }
@@ -244,21 +274,37 @@ class PosixConsole final : public Console, private KeyboardHost {
   // Raw mode again where something (a stop, another program) took it away. Should the
   // terminal refuse it now, the next read tries again.
   void ensure_raw_mode() {
-    if (keyboard_ && !restored_) enter_raw_mode(STDIN_FILENO);
+    if (keyboard_ && !restored_ && !style_.teletype) enter_raw_mode(STDIN_FILENO);
   }
 
-  // Asks the terminal where its cursor is.
+  // Asks the terminal where its cursor is, and, in the same round trip, whether it keeps
+  // 24-bit colours. The cursor report ends the round trip: a terminal that answers only it
+  // costs no wait of its own. A terminal without cursor addressing is asked nothing.
   bool query_cursor(Position& where) {
-    if (!keyboard_ || restored_) return false;
+    if (!keyboard_ || restored_ || style_.teletype) return false;
     ensure_raw_mode();
-    static constexpr std::string_view request = "\x1b[6n";
+    static constexpr std::string_view cursor_request = "\x1b[6n";
+    std::string request;
+    const bool ask_colours = ask_for_direct_colour(colour_facts_, style_.colours);
+    if (ask_colours) request = direct_colour_request();
+    request += cursor_request;
     if (!display_.send(request)) hang_up();
-    return keyboard_->await_cursor_report(where, cursor_report_wait_milliseconds);
+    const bool reported = keyboard_->await_cursor_report(where, cursor_report_wait_milliseconds);
+    if (ask_colours) {
+      const std::optional<std::string> answer = keyboard_->take_status_answer();
+      if (answer && keeps_direct_colour(*answer)) {
+        style_.colours = ColourTier::truecolor;
+        display_.use_colours(style_.colours);
+      }
+    }
+    return reported;
   }
 
-  TerminalStyle style_;
   bool stdin_terminal_;
   bool stdout_terminal_;
+  std::string term_;
+  ColourFacts colour_facts_;  // its texts point into term_ and the environment
+  TerminalStyle style_;
   Display display_;
   std::optional<Keyboard> keyboard_;  // while standard input is the terminal
   bool restored_ = false;

@@ -24,7 +24,12 @@ int number_from_environment(const char* name) {
 }  // namespace
 
 Display::Display(int fd, bool owns_fd, TerminalStyle style)
-    : fd_(fd), owns_fd_(owns_fd), painter_(style), restore_bytes_(display_restore_sequence(style)) {
+    : fd_(fd),
+      owns_fd_(owns_fd),
+      teletype_mode_(style.teletype),
+      painter_(style),
+      teletype_(style.utf8),
+      restore_bytes_(display_restore_sequence(style)) {
   // Everything a run needs is taken now, so that the run itself allocates nothing.
   out_.reserve(update_capacity);
   if (present()) {
@@ -56,35 +61,55 @@ void Display::note_foreign_output() {
   if (active_) painter_.forget();
 }
 
+// A teletype has no modes to set or hand back: it starts printing on the line it is on.
 void Display::activate(ScreenCells cells) {
   if (!present() || active_) return;
   cells_ = cells;
+  active_ = true;
+  if (teletype_mode_) {
+    teletype_.start();
+    return;
+  }
   arm_display_restore(fd_, restore_bytes_);
   const Size terminal = terminal_size();
   const int push = shell_cursor_unknown_ || shell_lines_ < 0 ? terminal.rows
                                                              : std::min(shell_lines_, terminal.rows);
   painter_.start(terminal.rows, terminal.columns, push, out_);
-  active_ = true;
 }
 
 void Display::drop_cells() { cells_ = {}; }
 
 void Display::scrolled(int top, int bottom) {
-  if (active_) painter_.scrolled(top, bottom);
+  if (!active_) return;
+  if (teletype_mode_)
+    teletype_.scrolled(top, bottom);
+  else
+    painter_.scrolled(top, bottom);
 }
 
 void Display::place_cursor(int row, int column) {
   cursor_row_ = row;
   cursor_column_ = column;
+  if (teletype_mode_) teletype_.cursor_placed(row, column);
+}
+
+void Display::typed(bool newline) {
+  if (!teletype_mode_) return;
+  if (newline)
+    teletype_.typed_newline(cursor_row_);
+  else
+    teletype_.typed_key();
 }
 
 bool Display::update(TerminalEvents events) {
-  if (active_ && (events.resized || events.continued)) {
+  if (teletype_mode_) {
+    if (active_) teletype_.paint(view(), out_);
+  } else if (active_ && (events.resized || events.continued)) {
     if (events.continued) arm_display_restore(fd_, restore_bytes_);
     const Size terminal = terminal_size();
     painter_.restart(terminal.rows, terminal.columns, out_);
   }
-  if (active_) painter_.paint(view(), out_);
+  if (active_ && !teletype_mode_) painter_.paint(view(), out_);
   if (out_.empty()) return true;
   const bool sent = send(out_);
   out_.clear();

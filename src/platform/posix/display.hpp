@@ -7,6 +7,7 @@
 
 #include "platform/console.hpp"
 #include "platform/posix/painter.hpp"
+#include "platform/posix/teletype.hpp"
 #include "platform/posix/terminal_guard.hpp"
 
 namespace degcalc::platform::posix {
@@ -37,6 +38,11 @@ class Display {
   void place_cursor(int row, int column);
   void show_cursor(CursorShape shape) { shape_ = shape; }
   void bell() { out_ += '\a'; }
+  // The colour tier found in the start-up round trip.
+  void use_colours(ColourTier colours) { painter_.use_colours(colours); }
+  // On a teletype: a key of a line typed through the terminal's line discipline was taken;
+  // `newline` when it was the line's end.
+  void typed(bool newline);
 
   // Brings the terminal up to date (after a resize or a continue, from a blank terminal).
   // False when the terminal has hung up.
@@ -49,7 +55,9 @@ class Display {
 
   int fd_;
   bool owns_fd_;
+  bool teletype_mode_;
   Painter painter_;
+  Teletype teletype_;
   std::string restore_bytes_;
   bool active_ = false;
   bool shell_cursor_unknown_ = false;

@@ -19,6 +19,10 @@ namespace {
 constexpr std::size_t most_buffered_input = 4096;
 constexpr std::size_t read_chunk = 256;
 constexpr int largest_report_number = 10000;  // a row or column beyond this is no report
+// Reads of 0 bytes from a terminal that is still there end a line of no bytes (a NUL or an
+// end-of-file key in line mode); this many in a row without a byte are taken for a hang-up.
+constexpr int most_empty_reads = 64;
+constexpr Key enter_key{13, 0x1C};
 
 long long now_milliseconds() {
   using namespace std::chrono;
@@ -69,8 +73,29 @@ bool find_cursor_report(const std::vector<std::uint8_t>& bytes, std::size_t& sta
   return false;
 }
 
-Keyboard::Keyboard(int fd, InputEncoding encoding, KeyboardHost& host)
-    : fd_(fd), encoding_(encoding), host_(host) {
+bool find_status_answer(const std::vector<std::uint8_t>& bytes, std::size_t& start,
+                        std::size_t& length, std::string& parameters) {
+  static constexpr std::uint8_t introducer[] = {0x1B, 'P'};
+  for (std::size_t i = 0; i + 5 < bytes.size(); ++i) {
+    if (bytes[i] != introducer[0] || bytes[i + 1] != introducer[1]) continue;
+    if ((bytes[i + 2] != '0' && bytes[i + 2] != '1') || bytes[i + 3] != '$' || bytes[i + 4] != 'r')
+      continue;
+    for (std::size_t j = i + 5; j + 1 < bytes.size(); ++j) {
+      if (bytes[j] != 0x1B || bytes[j + 1] != '\\') continue;
+      start = i;
+      length = j + 2 - i;
+      parameters.assign(bytes.begin() + std::ptrdiff_t(i + 5), bytes.begin() + std::ptrdiff_t(j));
+      if (bytes[i + 2] != '1' || parameters.empty() || parameters.back() != 'm') parameters.clear();
+      else parameters.pop_back();
+      return true;
+    }
+    return false;  // not complete yet
+  }
+  return false;
+}
+
+Keyboard::Keyboard(int fd, InputEncoding encoding, KeyboardHost& host, bool line_mode)
+    : fd_(fd), encoding_(encoding), line_mode_(line_mode), host_(host) {
   input_.reserve(most_buffered_input + read_chunk);  // the run itself allocates nothing
 }
 
@@ -95,6 +120,21 @@ bool Keyboard::await_cursor_report(Position& where, int timeout_milliseconds) {
   }
 }
 
+std::optional<std::string> Keyboard::take_status_answer() {
+  std::size_t start = 0, length = 0;
+  std::string parameters;
+  if (!find_status_answer(input_, start, length, parameters)) return std::nullopt;
+  input_.erase(input_.begin() + std::ptrdiff_t(start), input_.begin() + std::ptrdiff_t(start + length));
+  if (parameters.empty()) return std::nullopt;
+  return parameters;
+}
+
+// A terminal that has hung up refuses to tell its settings.
+bool Keyboard::terminal_gone() const {
+  termios settings{};
+  return ::tcgetattr(fd_, &settings) != 0;
+}
+
 // Waits up to `timeout` ms (-1: for ever) for input, reads what is there into the buffer.
 // Returns false on timeout. Resizes and continues are handled while waiting.
 bool Keyboard::read_input(int timeout) {
@@ -113,7 +153,12 @@ bool Keyboard::read_input(int timeout) {
       std::uint8_t chunk[read_chunk];
       const ssize_t n = ::read(fd_, chunk, sizeof chunk);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n <= 0) host_.hang_up();
+      if (n < 0 || (n == 0 && (terminal_gone() || ++empty_reads_ >= most_empty_reads))) host_.hang_up();
+      if (n == 0) {
+        host_.refresh();  // raw mode back, if a stop took it away
+        continue;
+      }
+      empty_reads_ = 0;
       input_.insert(input_.end(), chunk, chunk + n);
       return true;
     }
@@ -146,6 +191,11 @@ void Keyboard::decode_buffer(bool more_may_follow) {
   std::size_t used = 0;
   while (used < input_.size()) {
     const std::span<const std::uint8_t> rest(input_.data() + used, input_.size() - used);
+    if (line_mode_ && (rest[0] == '\n' || rest[0] == '\r')) {
+      keys_.push_back(enter_key);
+      ++used;
+      continue;
+    }
     const Decoded d = decode_key(rest, more_may_follow, encoding_);
     if (d.status == Decoded::incomplete) break;
     if (d.status == Decoded::found) keys_.push_back(d.key);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/console.hpp"
@@ -45,9 +47,16 @@ class KeyRing {
 bool find_cursor_report(const std::vector<std::uint8_t>& bytes, std::size_t& start,
                         std::size_t& length, Position& position);
 
+// Finds a status answer, ESC P 1 $ r ... ESC \ (or the 0 of a refused request), in `bytes`:
+// its start and length, and the text between "$r" and the final "m".
+bool find_status_answer(const std::vector<std::uint8_t>& bytes, std::size_t& start,
+                        std::size_t& length, std::string& parameters);
+
 class Keyboard {
  public:
-  Keyboard(int fd, InputEncoding encoding, KeyboardHost& host);
+  // `line_mode`: the terminal's own line discipline is in use (a terminal without cursor
+  // addressing), so a line ends with a newline, which is Enter.
+  Keyboard(int fd, InputEncoding encoding, KeyboardHost& host, bool line_mode = false);
 
   bool has_keys() const { return !keys_.empty(); }
   Key take_key() { return keys_.take(); }
@@ -59,14 +68,21 @@ class Keyboard {
   // Waits up to `timeout_milliseconds` for the terminal's answer to a cursor position
   // request. Keys typed meanwhile stay in the input buffer.
   bool await_cursor_report(Position& where, int timeout_milliseconds);
+  // Takes the answer to a status request out of the bytes read (it comes before the cursor
+  // report): its parameters, or nothing when there is none or the request was refused.
+  std::optional<std::string> take_status_answer();
 
  private:
   bool read_input(int timeout_milliseconds);
   bool read_ready_bytes();
   void decode_buffer(bool more_may_follow);
 
+  bool terminal_gone() const;
+
   int fd_;
   InputEncoding encoding_;
+  bool line_mode_;
+  int empty_reads_ = 0;  // reads of 0 bytes in a row
   KeyboardHost& host_;
   std::vector<std::uint8_t> input_;  // bytes read and not yet decoded
   KeyRing keys_;

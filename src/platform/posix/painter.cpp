@@ -142,8 +142,12 @@ void Painter::forget() {
   shape_ = CursorShape::hidden;
 }
 
+int Painter::screen_row_shown(int terminal_row) const {
+  return last_row_kept_ && terminal_row == visible_rows_ ? screen_rows_ : terminal_row + top_;
+}
+
 const Cell& Painter::wanted(const ScreenView& screen, int row, int column) const {
-  return screen.cells.at(row + top_, column + left_);
+  return screen.cells.at(screen_row_shown(row), column + left_);
 }
 
 bool Painter::looks_same(const Shown& shown, const Cell& cell) const {
@@ -156,10 +160,19 @@ bool Painter::looks_same(const Shown& shown, const Cell& cell) const {
 // A smaller terminal shows the part of the screen that holds the cursor, as near the
 // screen's top-left corner as that allows: the same cursor always gives the same view.
 void Painter::follow_cursor(const ScreenView& screen) {
-  const int row = std::clamp(screen.cursor_row, 1, screen.cells.rows);
+  const int row = std::clamp(screen.cursor_row, 1, screen.cells.rows - (last_row_kept_ ? 1 : 0));
   const int column = std::clamp(screen.cursor_column, 1, screen.cells.columns);
-  top_ = std::max(row - visible_rows_, 0);
+  top_ = std::max(row - window_rows(), 0);
   left_ = std::max(column - visible_columns_, 0);
+}
+
+// The last row holds the key line while that is on; blanks alone, whatever their colour,
+// leave the row to the text window.
+bool Painter::last_row_in_use(const ScreenView& screen) const {
+  const int last = screen.cells.rows;
+  for (int column = 1; column <= screen.cells.columns; ++column)
+    if (!is_blank(screen.cells.at(last, column).character)) return true;
+  return false;
 }
 
 void Painter::paint(const ScreenView& screen, std::string& out) {
@@ -168,8 +181,11 @@ void Painter::paint(const ScreenView& screen, std::string& out) {
   visible_columns_ = std::min(screen.cells.columns, columns_);
   const int old_top = top_;
   const int old_left = left_;
+  const bool old_kept = last_row_kept_;
+  screen_rows_ = screen.cells.rows;
+  last_row_kept_ = visible_rows_ > 1 && visible_rows_ < screen.cells.rows && last_row_in_use(screen);
   follow_cursor(screen);
-  if (top_ != old_top || left_ != old_left) viewport_moved_ = true;
+  if (top_ != old_top || left_ != old_left || last_row_kept_ != old_kept) viewport_moved_ = true;
 
   body_.clear();
   if (!viewport_moved_) apply_scrolls(body_);
@@ -200,7 +216,7 @@ void Painter::apply_scrolls(std::string& out) {
            scrolls_[i + count].bottom == scrolls_[i].bottom)
       ++count;
     const int first = std::max(scrolls_[i].top - top_, 1);
-    const int last = std::min(scrolls_[i].bottom - top_, visible_rows_);
+    const int last = std::min(scrolls_[i].bottom - top_, window_rows());
     i += count;
     if (first > last) continue;
     const int lines = int(std::min<std::size_t>(count, std::size_t(last - first + 1)));
@@ -279,7 +295,9 @@ int Painter::paint_blank_run(const ScreenView& screen, int row, int column, std:
 }
 
 void Painter::paint_cursor(const ScreenView& screen, std::string& out) {
-  const int row = std::clamp(screen.cursor_row - top_, 1, visible_rows_);
+  const int row = last_row_kept_ && screen.cursor_row >= screen.cells.rows
+                      ? visible_rows_
+                      : std::clamp(screen.cursor_row - top_, 1, window_rows());
   const int column =
       std::clamp(std::min(screen.cursor_column, screen.cells.columns) - left_, 1, visible_columns_);
   move_to(screen, row, column, out);

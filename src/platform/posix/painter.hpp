@@ -15,6 +15,7 @@ namespace degcalc::platform::posix {
 // What the terminal understands.
 struct TerminalStyle {
   ColourTier colours = ColourTier::truecolor;
+  bool teletype = false;       // no cursor addressing (TERM=dumb or none): plain lines only
   bool utf8 = true;           // glyphs as UTF-8, else as ASCII stand-ins
   bool linux_console = false;  // cursor shapes through CSI ? n c instead of CSI n SP q
 };
@@ -34,6 +35,8 @@ std::string display_restore_sequence(const TerminalStyle& style);
 class Painter {
  public:
   explicit Painter(TerminalStyle style) : style_(style) {}
+  // The tier found after start-up (the terminal's answer in the first round trip).
+  void use_colours(ColourTier colours) { style_.colours = colours; }
 
   // Takes the memory that updates of a terminal of about this size need, so that painting
   // allocates nothing during the run.
@@ -52,8 +55,11 @@ class Painter {
   // Appends what brings the terminal up to `screen`.
   void paint(const ScreenView& screen, std::string& out);
 
-  // The part of the screen that the terminal shows: screen row top + r is terminal row r.
+  // The part of the screen that the terminal shows: screen row top + r is terminal row r,
+  // except that a terminal shorter than the screen keeps its last row for the screen's last
+  // row while that holds something (the key line).
   int viewport_top() const { return top_; }
+  int screen_row_shown(int terminal_row) const;
   int viewport_left() const { return left_; }
   const TerminalStyle& style() const { return style_; }
 
@@ -72,6 +78,8 @@ class Painter {
 
   void reset_state(int terminal_rows, int terminal_columns);
   void follow_cursor(const ScreenView& screen);
+  bool last_row_in_use(const ScreenView& screen) const;
+  int window_rows() const { return visible_rows_ - (last_row_kept_ ? 1 : 0); }
   void apply_scrolls(std::string& out);
   void paint_row(const ScreenView& screen, int row, std::string& out);
   int paint_blank_run(const ScreenView& screen, int row, int column, std::string& out);
@@ -96,6 +104,8 @@ class Painter {
   int top_ = 0;  // viewport offset into the screen
   int left_ = 0;
   bool viewport_moved_ = true;
+  bool last_row_kept_ = false;  // the terminal's last row shows the screen's last row
+  int screen_rows_ = 0;
   std::vector<Shown> shown_;
   struct Scroll {
     int top, bottom;
