@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/posix/system_calls.hpp"
+
 namespace degcalc::platform::posix {
 namespace {
 
@@ -26,18 +28,13 @@ class DescriptorSource final : public ByteSource {
   bool ready() override {
     if (always_ready_) return true;
     pollfd p{fd_, POLLIN, 0};
-    int n;
-    do n = ::poll(&p, 1, 0);
-    while (n < 0 && errno == EINTR);
-    return n != 0;  // a failure of poll shows in the read that follows
+    return retry_on_interrupt([&] { return ::poll(&p, 1, 0); }) != 0;  // a failure shows in the read
   }
 
   StreamResult read(std::uint8_t* into, std::size_t room) override {
-    for (;;) {
-      const ssize_t n = ::read(fd_, into, room);
-      if (n >= 0) return {static_cast<std::size_t>(n), 0};
-      if (errno != EINTR) return {0, errno};
-    }
+    const ssize_t n = retry_on_interrupt([&] { return ::read(fd_, into, room); });
+    if (n < 0) return {0, errno};
+    return {static_cast<std::size_t>(n), 0};
   }
 
  private:
@@ -50,15 +47,7 @@ class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int fd) : fd_(fd) {}
   int write(const std::uint8_t* bytes, std::size_t count) override {
-    while (count > 0) {
-      const ssize_t n = ::write(fd_, bytes, count);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      if (n == 0) return EIO;
-      bytes += n;
-      count -= static_cast<std::size_t>(n);
-    }
-    return 0;
+    return write_all(fd_, reinterpret_cast<const char*>(bytes), count);
   }
 
  private:
@@ -70,9 +59,7 @@ class ProcessStreams final : public ByteStreams {
   std::unique_ptr<ByteSource> open(std::string_view name, int& error_number) override {
     if (name == "-") return std::make_unique<DescriptorSource>(STDIN_FILENO, false);
     const std::string path(name);
-    int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    const int fd = retry_on_interrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0) {
       error_number = errno;
       return nullptr;

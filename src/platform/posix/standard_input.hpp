@@ -13,7 +13,8 @@ namespace degcalc::platform::posix {
 // each must leave the file offset just after the last byte it used. One byte per read does
 // that by itself, and is all a pipe or a terminal allows. A regular file can seek, so it is
 // read a block at a time and give_back() moves the offset back over the bytes not yet used;
-// the console calls it at every ending of the run.
+// the console calls it at every ending of the run. (A run that a signal ends leaves the
+// offset where the last block read left it.)
 class StandardInput {
  public:
   StandardInput();  // looks at descriptor 0 once
