@@ -9,8 +9,43 @@
 
 namespace degcalc::numbers {
 
+namespace {
+
+// A unit that can run a stretch of operations with its error flags read once at the end.
+template <typename U>
+concept HasErrorStretch = requires(typename U::value v) {
+  typename U::ErrorStretch;
+  U::add_in_stretch(v, v);
+  U::div_in_stretch(v, v);
+  U::to_single_in_stretch(v);
+};
+
+// The five steps in one error stretch. Every error that they can raise is error 6 (invalid:
+// a NaN that a step makes; overflow: the store), and division by zero cannot happen with the
+// divisors 60 and 3600, so the first failing step and the stretch as a whole name the same
+// error; a batch of a million angles then does not pay for five status clears each.
+template <HasErrorStretch U>
+FormulaResult formula_in_one_stretch(float degrees, float minutes, float seconds) {
+  [[maybe_unused]] typename U::Environment environment;
+  auto single = [](float x) { return U::from_single(std::bit_cast<std::uint32_t>(x)); };
+  using V = typename U::value;
+  const V sixty = single(60.0f), thirty_six_hundred = single(3600.0f);
+  const V d = single(degrees), m = single(minutes), s = single(seconds);
+  const typename U::ErrorStretch stretch;  // after the loads, which may raise invalid
+  const V t2 = U::add_in_stretch(U::div_in_stretch(m, sixty), d);
+  const V t4 = U::add_in_stretch(t2, U::div_in_stretch(s, thirty_six_hundred));
+  const std::uint32_t result = U::to_single_in_stretch(t4);
+  if (const unsigned error = error_for(stretch.errors())) return {0.0f, error};
+  return {std::bit_cast<float>(result), 0};
+}
+
+}  // namespace
+
 template <ExtendedUnit U>
 FormulaResult formula(float degrees, float minutes, float seconds) {
+  if constexpr (HasErrorStretch<U>) {
+    return formula_in_one_stretch<U>(degrees, minutes, seconds);
+  }
   [[maybe_unused]] typename U::Environment environment;
   using V = typename U::value;
   auto single = [](float x) { return U::from_single(std::bit_cast<std::uint32_t>(x)); };
@@ -29,6 +64,7 @@ FormulaResult formula(float degrees, float minutes, float seconds) {
 }
 
 template FormulaResult formula<SoftUnit>(float degrees, float minutes, float seconds);
+
 #if DEGCALC_HARD_UNIT
 template FormulaResult formula<HardUnit>(float degrees, float minutes, float seconds);
 #endif

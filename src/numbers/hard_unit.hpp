@@ -88,6 +88,36 @@ struct HardUnit {
     return result;
   }
 
+  // A stretch of operations whose errors are wanted only together, as the formula's are:
+  // clearing the status word is by far the x87's slowest step, so the stretch clears it only
+  // when an error flag is already up, runs its operations without a status each, and reads
+  // the error flags (invalid, divide by zero, overflow) once at its end. The other flags are
+  // silent and are left as they fall. Start it after the operands are loaded: a load of a
+  // signalling NaN raises invalid, which the operations themselves would not.
+  class ErrorStretch {
+   public:
+    ErrorStretch() {
+      if (status() & error_flags) asm volatile("fnclex");
+    }
+    Flags errors() const { return static_cast<Flags>(status() & error_flags); }
+
+   private:
+    static constexpr std::uint16_t error_flags = flag_invalid | flag_divide_by_zero | flag_overflow;
+    static std::uint16_t status() {
+      std::uint16_t word;
+      asm volatile("fnstsw %0" : "=a"(word));
+      return word;
+    }
+  };
+  // The operations of a stretch: the same instructions, without their own status.
+  static value add_in_stretch(value a, value b) { return unwatched<Operation::add>(a, b); }
+  static value div_in_stretch(value a, value b) { return unwatched<Operation::divide>(a, b); }
+  static std::uint32_t to_single_in_stretch(value a) {
+    std::uint32_t result;
+    asm volatile("fsts %0" : "=m"(result) : "t"(a));
+    return result;
+  }
+
   static Extended bits(value a) {
     unsigned char bytes[sizeof(value)];
     std::memcpy(bytes, &a, sizeof bytes);
@@ -118,6 +148,11 @@ struct HardUnit {
                  : "+t"(a), "=a"(status)
                  : "i"(static_cast<unsigned>(operation)), "u"(b));
     return status;
+  }
+  template <Operation operation>
+  static value unwatched(value a, value b) {
+    asm volatile(".byte 0xD8, 0xC1 + (%c1 << 3)" : "+t"(a) : "i"(static_cast<unsigned>(operation)), "u"(b));
+    return a;
   }
   template <Operation operation>
   static value arithmetic(value a, value b, Flags& flags) {

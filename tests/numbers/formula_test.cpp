@@ -119,6 +119,21 @@ TEST(FormulaUnitsAgree, OnSeededTriples) {
 }
 #endif
 
+#if DEGCALC_HARD_UNIT
+// The hardware formula reads its error flags once, at its end: flags that an earlier
+// operation left up must not count as its own.
+TEST(FormulaOnHardware, IgnoresErrorFlagsLeftByEarlierOperations) {
+  for (const auto& [name, leave_flags] : {
+           std::pair{"division by zero", +[] { Flags f = 0; HardUnit::div(1.0L, 0.0L, f); }},
+           std::pair{"overflow", +[] { Flags f = 0; HardUnit::to_single(1E39L, f); }},
+           std::pair{"invalid", +[] { Flags f = 0; HardUnit::sub(__builtin_infl(), __builtin_infl(), f); }}}) {
+    leave_flags();
+    const FormulaResult r = formula<HardUnit>(45, 30, 0);
+    EXPECT_EQ(describe(r), describe(FormulaResult{45.5f, 0})) << "after " << name;
+  }
+}
+#endif
+
 // The five roundings in MPFR: four to extended, one to Single, each with its own flags.
 FormulaResult mpfr_formula(float degrees, float minutes, float seconds) {
   oracle::Number d(24), m(24), s(24), sixty(24), thirty_six_hundred(24);
