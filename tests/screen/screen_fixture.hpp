@@ -1,5 +1,5 @@
-// A text screen on the in-memory console, and the check that the console's grid and cursor
-// follow the screen's model (a missing notification would leave a real terminal behind).
+// A text screen on the in-memory console, and the check that the console views the screen's
+// cells and follows its cursor (a missing notification would leave a real terminal behind).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -24,17 +24,10 @@ inline ::testing::AssertionResult console_mirrors_screen(const platform::MemoryC
     return ::testing::AssertionFailure() << "console " << console.activated_size.columns << "x"
                                          << console.activated_size.rows << ", screen " << state.width << "x"
                                          << state.height;
-  for (int row = 1; row <= state.height; ++row)
-    for (int column = 1; column <= state.width; ++column) {
-      const platform::Cell& drawn = console.at(row, column);
-      const Cell& model = state.cell(row, column);
-      if (drawn.character != model.character || drawn.attribute != model.attribute) {
-        char text[128];
-        std::snprintf(text, sizeof text, "cell (%d, %d): console %02X/%02X, screen %02X/%02X", row, column,
-                      drawn.character, drawn.attribute, model.character, model.attribute);
-        return ::testing::AssertionFailure() << text;
-      }
-    }
+  // The console draws from the screen's own cells: it must hold a view of exactly those.
+  if (console.screen.cells.data() != state.cells.data() ||
+      console.screen.cells.size() != static_cast<std::size_t>(state.width * state.height))
+    return ::testing::AssertionFailure() << "the console does not view the screen's cells";
   if (console.cursor.row != state.row || console.cursor.column != state.column)
     return ::testing::AssertionFailure() << "console cursor (" << console.cursor.row << ", "
                                          << console.cursor.column << "), screen cursor (" << state.row << ", "
