@@ -27,21 +27,24 @@ class DescriptorSource final : public ByteSource {
   }
 
   // A file never makes a reader wait; a pipe does while it holds nothing, a console while no
-  // input waits.
+  // input waits. Where that cannot be told, the answer is "would wait": the caller then only
+  // writes what it holds before it reads.
   bool ready() override {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
     if (handle == INVALID_HANDLE_VALUE) return true;  // the read that follows fails
     switch (GetFileType(handle)) {
+      case FILE_TYPE_DISK:
+        return true;
       case FILE_TYPE_PIPE: {
         DWORD waiting = 0;
-        return !PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0;
+        return PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;
       }
       case FILE_TYPE_CHAR: {
-        DWORD mode = 0;
+        DWORD mode = 0;  // the null device never waits
         return !GetConsoleMode(handle, &mode) || WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
       }
       default:
-        return true;
+        return false;
     }
   }
 
@@ -84,6 +87,12 @@ class ProcessStreams final : public ByteStreams {
   std::unique_ptr<ByteSource> open(std::string_view name, int& error_number) override {
     if (name == "-") return std::make_unique<DescriptorSource>(0, false);
     const std::string path(name);
+    // The system refuses to open a directory as "access denied"; the user is told what it is.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      error_number = EISDIR;
+      return nullptr;
+    }
     const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) {
       error_number = errno;
