@@ -2,7 +2,8 @@
 // on the terminal (the cells the program writes with WriteConsoleOutputW, the cursor's
 // position and visibility) and makes console key events from the terminal's bytes. What the
 // runs cover is the program's own side of that: the whole procedure's final screen, editing
-// keys as wine delivers them, a refused answer, the break key and the closing prompt.
+// keys as wine delivers them, a refused answer, the break key and the closing prompt, and the
+// screen's size and viewport from the window's size.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -24,9 +25,11 @@ const std::string closing_prompt = "Hit any key to return to system";
 constexpr int start_up_milliseconds = 30000;  // a wine prefix that has to wake up first
 constexpr int step_milliseconds = 10000;
 
-SessionOptions options() {
+SessionOptions options(int rows = 25, int columns = 80) {
   SessionOptions o;
   o.program = DEGCALC_WINE_RUNNER;
+  o.rows = rows;
+  o.columns = columns;
   o.environment = {"TERM=xterm", "LANG=C.UTF-8"};
   return o;
 }
@@ -110,6 +113,39 @@ TEST(WineConsole, CtrlCBreaksAndAKeyEndsTheClosingPrompt) {
   EXPECT_EQ(exit_code(*status), 130);
   EXPECT_EQ(s.terminal().cursor().row, 12);
   EXPECT_EQ(s.terminal().cursor().column, 1);
+}
+
+// The console's window gives the screen's size: 40 columns here, so the subtitle wraps.
+TEST(WineConsole, FortyColumnWindow) {
+  PtySession s(options(25, 40));
+  answer(s, 11, degrees_prompt, "1", start_up_milliseconds);
+  EXPECT_EQ(s.terminal().row_text(4), title);
+  EXPECT_EQ(s.terminal().row_text(5), "          de valeurs angulaires á valeur");
+  EXPECT_EQ(s.terminal().row_text(6), "s décimals:");
+}
+
+// 50 rows: the key line (Ctrl-T) goes on row 50.
+TEST(WineConsole, FiftyRowWindowHasItsKeyLineOnRowFifty) {
+  PtySession s(options(50, 80));
+  answer(s, 10, degrees_prompt, "\x14", start_up_milliseconds);
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().cell(50, 73).text == "1"; }, step_milliseconds))
+      << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().cell(50, 1).text, "1");
+  EXPECT_EQ(s.terminal().row_text(25), "");
+}
+
+// A window smaller than the screen shows the part that holds the cursor.
+TEST(WineConsole, SmallerWindowFollowsTheCursor) {
+  PtySession s(options(24, 60));
+  const std::string long_answer(45, '1');
+  answer(s, 10, degrees_prompt, long_answer, start_up_milliseconds);
+  // The cursor is in screen column 69: the window shows columns 10 to 69.
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().cursor().column == 60; }, step_milliseconds))
+      << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().row_text(10), " Degrées..... " + long_answer);
+  s.type("\x1b[H");  // Home: back to column 24, the window shows columns 1 to 60 again
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().cursor().column == 24; }, step_milliseconds));
+  EXPECT_EQ(s.terminal().row_text(4), title);
 }
 
 struct Edit {
