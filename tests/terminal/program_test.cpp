@@ -673,6 +673,33 @@ TEST_P(DumbTerminal, PlainLinesAndNoEscapeSequence) {
   EXPECT_TRUE(same_modes(s.modes_at_start(), s.modes_now()));
 }
 
+// In line mode Ctrl-C is the terminal's interrupt: it is still the break key, while a SIGINT
+// sent by another process still ends the run as the signal does.
+TEST(Program, DumbTerminalCtrlCIsTheBreakKey) {
+  SessionOptions o = options();
+  o.environment = {"TERM=dumb", "LANG=C.UTF-8"};
+  PtySession s(o);
+  ASSERT_TRUE(s.wait_for_text(10, "Degr")) << s.terminal().screen_text();
+  s.pump_until_quiet(100, 1000);
+  s.type("12\x03");
+  ASSERT_TRUE(s.wait_for_text(11, closing_prompt)) << s.terminal().screen_text();
+  EXPECT_NE(s.terminal().row_text(10).find("*Break*"), std::string::npos) << s.terminal().row_text(10);
+  s.pump(300);
+  s.type("\r");
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value()) << s.terminal().screen_text();
+  EXPECT_TRUE(WIFEXITED(*status)) << "the break's ending, not the signal's";
+  EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << "an escape sequence";
+
+  PtySession killed(o);
+  ASSERT_TRUE(killed.wait_for_text(10, "Degr")) << killed.terminal().screen_text();
+  killed.send_signal(SIGINT);
+  const auto killed_status = killed.wait_exit();
+  ASSERT_TRUE(killed_status.has_value());
+  EXPECT_EQ(killed_by(*killed_status), SIGINT);
+  EXPECT_TRUE(same_modes(killed.modes_at_start(), killed.modes_now()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Terms, DumbTerminal,
                          ::testing::Values(std::vector<std::string>{"TERM=dumb", "LANG=C.UTF-8"},
                                            std::vector<std::string>{"LANG=C.UTF-8"}),

@@ -35,6 +35,7 @@ constexpr int cursor_report_wait_milliseconds = 200;
 constexpr std::size_t stdout_buffer_size = 4096;
 constexpr int hang_up_status = 128 + SIGHUP;  // should the hang-up signal not end the process
 constexpr Key enter_key{13, 0x1C};
+constexpr std::uint8_t ctrl_c = 0x03;
 
 std::string_view env_or_empty(const char* name) {
   const char* value = std::getenv(name);
@@ -125,8 +126,10 @@ class PosixConsole final : public Console, private KeyboardHost {
     // is read as a plain stream, in the terminal's own line mode. A terminal without cursor
     // addressing keeps its line mode: the user types each answer as a line, with the
     // terminal's own echo and editing.
-    if (stdin_terminal_ && style_.teletype)
+    if (stdin_terminal_ && style_.teletype) {
       keyboard_.emplace(STDIN_FILENO, encoding, static_cast<KeyboardHost&>(*this), true);
+      take_interrupt_as_key();  // Ctrl-C stays the break key, by way of the driver's signal
+    }
     else if (stdin_terminal_ && enter_raw_mode(STDIN_FILENO))
       keyboard_.emplace(STDIN_FILENO, encoding, static_cast<KeyboardHost&>(*this));
     else
@@ -195,9 +198,15 @@ class PosixConsole final : public Console, private KeyboardHost {
 
   void flush() override {
     flush_stdout();
-    if (!display_.present() || restored_) return;
-    // SIGWINCH: the terminal has a new size; SIGCONT: raw mode and the screen are back.
+    if (restored_) return;
+    // SIGWINCH: the terminal has a new size; SIGCONT: raw mode and the screen are back; an
+    // interrupt from the terminal's line discipline: the break key.
     const TerminalEvents events = take_terminal_events();
+    if (events.interrupted && keyboard_) {
+      keyboard_->add_key_of(ctrl_c);
+      ++interrupt_keys_;
+    }
+    if (!display_.present()) return;
     if (events.continued && display_.active()) reenter_raw_mode();
     if (!display_.update(events)) hang_up();
   }
@@ -230,7 +239,10 @@ class PosixConsole final : public Console, private KeyboardHost {
       flush();
       if (keyboard_->has_keys()) {
         const Key key = keyboard_->take_key();
-        display_.typed(key == enter_key);
+        if (interrupt_keys_ > 0 && key.character == ctrl_c)
+          --interrupt_keys_;  // the terminal's interrupt: nothing was typed on the line
+        else
+          display_.typed(key == enter_key);
         return key;
       }
       ensure_raw_mode();
@@ -240,8 +252,10 @@ class PosixConsole final : public Console, private KeyboardHost {
 
   void discard_keys() override {
     if (!keyboard_) return;
+    flush();  // an interrupt key not yet taken is dropped with the rest
     ensure_raw_mode();
     keyboard_->discard();
+    interrupt_keys_ = 0;
   }
 
   // Process.
@@ -307,6 +321,7 @@ class PosixConsole final : public Console, private KeyboardHost {
   TerminalStyle style_;
   Display display_;
   std::optional<Keyboard> keyboard_;  // while standard input is the terminal
+  int interrupt_keys_ = 0;            // break keys from the terminal's interrupt, not yet taken
   bool restored_ = false;
   std::array<std::uint8_t, stdout_buffer_size> stdout_buffer_{};
   std::size_t pending_stdout_ = 0;

@@ -120,6 +120,11 @@ bool Keyboard::await_cursor_report(Position& where, int timeout_milliseconds) {
   }
 }
 
+void Keyboard::add_key_of(std::uint8_t byte) {
+  const Decoded d = decode_key(std::span(&byte, 1), false, encoding_);
+  if (d.status == Decoded::found) keys_.push_back(d.key);
+}
+
 std::optional<std::string> Keyboard::take_status_answer() {
   std::size_t start = 0, length = 0;
   std::string parameters;
@@ -145,10 +150,14 @@ bool Keyboard::read_input(int timeout) {
     const int ready = ::poll(fds.data(), fds[1].fd >= 0 ? 2 : 1, wait);
     if (ready < 0 && errno == EINTR) {
       host_.refresh();
+      if (!keys_.empty()) return false;  // a key came by the refresh: the wait is over
       continue;
     }
     if (ready <= 0) return false;
-    if (fds[1].revents & POLLIN) host_.refresh();  // a resize or continue: repaint at once
+    if (fds[1].revents & POLLIN) {  // a resize or continue: repaint at once
+      host_.refresh();
+      if (!keys_.empty()) return false;
+    }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       std::uint8_t chunk[read_chunk];
       const ssize_t n = ::read(fd_, chunk, sizeof chunk);

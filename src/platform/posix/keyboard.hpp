@@ -59,6 +59,9 @@ class Keyboard {
   Keyboard(int fd, InputEncoding encoding, KeyboardHost& host, bool line_mode = false);
 
   bool has_keys() const { return !keys_.empty(); }
+  // A key that reached the program by another way than the bytes read (the terminal's
+  // interrupt, in line mode): the key of that byte, after the keys already there.
+  void add_key_of(std::uint8_t byte);
   Key take_key() { return keys_.take(); }
   // Reads what is waiting (waiting at most `timeout_milliseconds`, -1 for ever, for the
   // first byte) and decodes every complete key.

@@ -32,6 +32,8 @@ struct GuardState {
   volatile sig_atomic_t finished = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
+  volatile sig_atomic_t interrupt_is_key = 0;
+  volatile sig_atomic_t interrupted = 0;
   int wake_read = -1;
   int wake_write = -1;
   bool installed = false;
@@ -109,6 +111,18 @@ void on_continue(int) {
     if (guard.display_wanted) guard.display_armed = 1;
   }
   guard.continued = 1;
+  wake();
+  errno = saved_errno;
+}
+
+// The terminal driver sends its interrupt with SI_KERNEL; kill() and its kind say SI_USER.
+void on_interrupt(int signal_number, siginfo_t* info, void*) {
+  if (!guard.interrupt_is_key || info == nullptr || info->si_code != SI_KERNEL) {
+    on_ending_or_fatal(signal_number);
+    return;
+  }
+  const int saved_errno = errno;
+  guard.interrupted = 1;
   wake();
   errno = saved_errno;
 }
@@ -193,6 +207,11 @@ void install_terminal_guard() {
   guard.installed = true;
   ignore_failed_write_signals();
   for (int s : ending_signals) handle(s, on_ending_or_fatal);
+  struct sigaction interrupt {};
+  interrupt.sa_sigaction = on_interrupt;
+  interrupt.sa_mask = guarded_set();
+  interrupt.sa_flags = SA_RESTART | SA_SIGINFO;
+  sigaction(SIGINT, &interrupt, nullptr);
   for (int s : fatal_signals) handle(s, on_ending_or_fatal);
   handle(SIGTSTP, on_stop);
   handle(SIGCONT, on_continue);
@@ -251,6 +270,8 @@ void finish_terminal() {
   guard.display_wanted = 0;
 }
 
+void take_interrupt_as_key() { guard.interrupt_is_key = 1; }
+
 int terminal_wake_fd() { return guard.wake_read; }
 
 TerminalEvents take_terminal_events() {
@@ -267,6 +288,10 @@ TerminalEvents take_terminal_events() {
   if (guard.continued) {
     guard.continued = 0;
     events.continued = true;
+  }
+  if (guard.interrupted) {
+    guard.interrupted = 0;
+    events.interrupted = true;
   }
   return events;
 }

@@ -52,11 +52,17 @@ void restore_terminal(bool from_signal = false);
 // The run is over: later SIGCONTs leave the terminal alone.
 void finish_terminal();
 
-// The read end of the self-pipe: readable after SIGWINCH or SIGCONT.
+// From now on the terminal's own interrupt (Ctrl-C in line mode, SIGINT from the terminal
+// driver) is a key, the break key, as it is in raw mode; a SIGINT sent by a process still
+// ends the run. For a terminal whose line discipline stays on.
+void take_interrupt_as_key();
+
+// The read end of the self-pipe: readable after SIGWINCH, SIGCONT or an interrupt key.
 int terminal_wake_fd();
 struct TerminalEvents {
   bool resized = false;
   bool continued = false;
+  bool interrupted = false;  // the terminal's interrupt key, once take_interrupt_as_key()
 };
 // Drains the self-pipe and returns what happened since the last call.
 TerminalEvents take_terminal_events();
