@@ -656,18 +656,22 @@ TEST_P(DumbTerminal, PlainLinesAndNoEscapeSequence) {
   ASSERT_TRUE(status.has_value()) << t.screen_text();
   EXPECT_EQ(exit_code(*status), 0);
   EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << "an escape sequence";
-  EXPECT_EQ(t.row_text(4), title);
-  EXPECT_EQ(t.row_text(5), subtitle);
-  EXPECT_EQ(t.row_text(8), "          Valeurs angulaires:");
-  EXPECT_EQ(t.row_text(10), degrees_prompt + "abc");
-  EXPECT_EQ(t.row_text(11), "");
-  EXPECT_EQ(t.row_text(12), "Redo from start");
-  EXPECT_EQ(t.row_text(13), degrees_prompt + "45");
-  EXPECT_EQ(t.row_text(14), minutes_prompt + "30");
-  EXPECT_EQ(t.row_text(15), seconds_prompt + "0");
-  EXPECT_EQ(t.row_text(18), "          Valeur decimal:");
-  EXPECT_EQ(t.row_text(20), "          Degrées...... 45.5");
-  EXPECT_EQ(t.row_text(24), finish_prompt);
+  // Each line as the terminal printed it, the typed answers shown once, by its own echo.
+  const std::pair<int, std::string> lines[] = {
+      {4, title},
+      {5, subtitle},
+      {8, "          Valeurs angulaires:"},
+      {10, degrees_prompt + "abc"},
+      {11, ""},
+      {12, "Redo from start"},
+      {13, degrees_prompt + "45"},
+      {14, minutes_prompt + "30"},
+      {15, seconds_prompt + "0"},
+      {18, "          Valeur decimal:"},
+      {20, "          Degrées...... 45.5"},
+      {24, finish_prompt},
+  };
+  for (const auto& [row, text] : lines) EXPECT_EQ(t.row_text(row), text) << "row " << row;
   EXPECT_EQ(t.cursor().row, 25);
   EXPECT_EQ(t.cursor().column, 1);
   EXPECT_TRUE(same_modes(s.modes_at_start(), s.modes_now()));
