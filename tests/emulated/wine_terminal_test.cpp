@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <utility>
 
 #include "pty_session.hpp"
 
@@ -146,6 +147,34 @@ TEST(WineConsole, SmallerWindowFollowsTheCursor) {
   s.type("\x1b[H");  // Home: back to column 24, the window shows columns 1 to 60 again
   ASSERT_TRUE(s.wait_until([&] { return s.terminal().cursor().column == 24; }, step_milliseconds));
   EXPECT_EQ(s.terminal().row_text(4), title);
+}
+
+// Standard output to a file, standard input the console: the display is CONOUT$, so the
+// typed answers show on the console while the prompts go to the file.
+TEST(WineConsole, RedirectedOutputStillShowsTheAnswersOnTheConsole) {
+  SessionOptions o = options();
+  o.stdout_to_file = true;
+  PtySession s(o);
+  // Each answer once its prompt is in the file: wine's console takes keys typed before the
+  // program has set its input mode in the mode it had, a line at a time.
+  const std::pair<const char*, const char*> steps[] = {
+      {"Degr\x82" "es..... ", "45\r"}, {"Minutes..... ", "30\r"},
+      {"Seconds..... ", "0\r"}, {"press ENTER to finish", "\r"}};
+  for (const auto& [prompt, keys] : steps) {
+    ASSERT_TRUE(s.wait_until([&] { return s.stdout_file().find(prompt) != std::string::npos; },
+                             start_up_milliseconds))
+        << s.stdout_file();
+    s.pump(200);
+    s.type(keys);
+  }
+  const auto status = s.wait_exit(step_milliseconds);
+  ASSERT_TRUE(status.has_value()) << s.terminal().screen_text() << "\nfile:\n" << s.stdout_file();
+  EXPECT_EQ(exit_code(*status), 0);
+  const std::string file = s.stdout_file();
+  EXPECT_NE(file.find("CONVERSION DE COORDONN\x90" "ES\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("Degr\x82" "es...... 45.5 \r\n"), std::string::npos) << file;
+  EXPECT_NE(s.terminal().screen_text().find("45"), std::string::npos) << s.terminal().screen_text();
+  EXPECT_EQ(s.terminal().screen_text().find("CONVERSION"), std::string::npos);
 }
 
 struct Edit {
