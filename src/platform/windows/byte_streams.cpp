@@ -1,18 +1,13 @@
 // Files and the standard streams as byte streams, through the C run-time's descriptors in
-// binary mode, so that their failures come with an errno as on POSIX.
+// binary mode (main() sets the standard ones so at start), so that their failures come with an
+// errno as on POSIX.
 #include "platform/windows/byte_streams.hpp"
-
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <fcntl.h>
-#include <io.h>
 
 #include <cerrno>
 #include <climits>
 #include <string>
+
+#include "platform/windows/system.hpp"
 
 namespace degcalc::platform::windows {
 namespace {
@@ -79,11 +74,6 @@ class DescriptorSink final : public ByteSink {
 
 class ProcessStreams final : public ByteStreams {
  public:
-  ProcessStreams() {
-    _setmode(0, _O_BINARY);
-    _setmode(1, _O_BINARY);
-    _setmode(2, _O_BINARY);
-  }
   std::unique_ptr<ByteSource> open(std::string_view name, int& error_number) override {
     if (name == "-") return std::make_unique<DescriptorSource>(0, false);
     const std::string path(name);

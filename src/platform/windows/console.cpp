@@ -25,25 +25,17 @@
 //   after the console is handed back.
 #include "platform/windows/console.hpp"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <fcntl.h>
-#include <io.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.hpp"
 #include "platform/windows/key_events.hpp"
+#include "platform/windows/system.hpp"
 
 namespace degcalc::platform::windows {
 namespace {
@@ -597,6 +589,7 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
 void use_binary_standard_streams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 }
 
 std::unique_ptr<Console> make_windows_console() { return std::make_unique<WindowsConsole>(); }

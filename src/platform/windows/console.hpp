@@ -7,7 +7,7 @@
 
 namespace degcalc::platform::windows {
 
-// Standard input and output in binary mode, so that redirected bytes pass unchanged, as on
+// The standard streams in binary mode, so that redirected bytes pass unchanged, as on
 // POSIX (no CR LF translation, no end at a Ctrl-Z byte).
 void use_binary_standard_streams();
 
