@@ -100,6 +100,59 @@ TEST(KeyDecoder, Rxvt) {
       {"rxvt", "\x1b[24^", {0, 0x8A}},   {"rxvt", "\x1b[24@", {0, 0x8A}},
       {"rxvt", "\x1b[25^", {0, 0x60}},   {"rxvt Alt", "\x1b\x1b[A", {0, 0x98}},
       {"rxvt Alt", "\x1b\x1b[5~", {0, 0x99}},
+      {"rxvt Shift-F1 arrives as F11", "\x1b[23~", {0, 0x85}},
+      {"rxvt Shift-Up", "\x1b[a", {0, 0x48}}, {"rxvt Ctrl-Del", "\x1b[3^", {0, 0x93}},
+  });
+}
+
+// st sends editing sequences of its own while keypad transmit mode is off, the VT220 ones
+// while it is on.
+TEST(KeyDecoder, St) {
+  expect_keys({
+      {"st", "\x1b[P", {0, 0x53}},          {"st Shift-Del", "\x1b[2K", {0, 0x53}},
+      {"st Ctrl-Del", "\x1b[M", {0, 0x93}},  {"st", "\x1b[4h", {0, 0x52}},
+      {"st Shift-Ins", "\x1b[4l", {0, 0x52}}, {"st Ctrl-Ins", "\x1b[L", {0, 0x92}},
+      {"st Shift-Home", "\x1b[2J", {0, 0x47}}, {"st Shift-End", "\x1b[K", {0, 0x4F}},
+      {"st Ctrl-End", "\x1b[J", {0, 0x75}},  {"st", "\x1b[H", {0, 0x47}},
+      {"st", "\x1b[4~", {0, 0x4F}},          {"st keypad", "\x1b[1~", {0, 0x47}},
+      {"st keypad", "\x1b[3~", {0, 0x53}},   {"st keypad", "\x1b[2~", {0, 0x52}},
+      {"st keypad Ctrl-End", "\x1b[1;5F", {0, 0x75}},
+      {"st keypad Shift-Del", "\x1b[3;2~", {0, 0x53}},
+      {"Shift-F1 is not st's Delete", "\x1b[1;2P", {0, 0x54}},
+  });
+}
+
+// Application keypad mode: the keypad's keys as SS3 with the VT100 keypad's finals.
+TEST(KeyDecoder, ApplicationKeypad) {
+  expect_keys({
+      {"rxvt st mlterm", "\x1bOp", {0, 0x52}}, {"rxvt st mlterm", "\x1bOq", {0, 0x4F}},
+      {"rxvt st mlterm", "\x1bOr", {0, 0x50}}, {"rxvt st mlterm", "\x1bOs", {0, 0x51}},
+      {"rxvt st mlterm", "\x1bOt", {0, 0x4B}}, {"rxvt st mlterm", "\x1bOu", {0, 0x4C}},
+      {"rxvt st mlterm", "\x1bOv", {0, 0x4D}}, {"rxvt st mlterm", "\x1bOw", {0, 0x47}},
+      {"rxvt st mlterm", "\x1bOx", {0, 0x48}}, {"rxvt st mlterm", "\x1bOy", {0, 0x49}},
+      {"rxvt st mlterm", "\x1bOn", {0, 0x53}},
+      {"mlterm Ctrl", "\x1bO0;5t", {0, 0x73}},   {"mlterm Ctrl", "\x1bO0;5v", {0, 0x74}},
+      {"mlterm Ctrl", "\x1bO0;5q", {0, 0x75}},   {"mlterm Shift", "\x1bO0;2w", {0, 0x47}},
+      {"mlterm Alt", "\x1bO0;3x", {0, 0x98}},
+      {"rxvt Alt", "\x1b\x1bOt", {0, 0x9B}},
+      {"keypad plus", "\x1bOk", {'+', 0x4E}},    {"keypad minus", "\x1bOm", {'-', 0x4A}},
+      {"keypad times", "\x1bOj", {'*', 0x37}},   {"keypad divide", "\x1bOo", {'/', 0x35}},
+      {"xterm vte tmux screen Enter", "\x1bOM", {13, 0x1C}},
+      {"xterm vte tmux Shift-Enter", "\x1bO2M", {13, 0x1C}},
+      {"xterm vte tmux Ctrl-Enter", "\x1bO5M", {10, 0x1C}},
+      {"xterm vte tmux Alt-Enter", "\x1bO3M", {0, 0x1C}},
+      {"xterm vte centre", "\x1bOE", {0, 0x4C}},  {"xterm centre", "\x1b[E", {0, 0x4C}},
+      {"xterm Ctrl centre", "\x1b[1;5E", {0, 0x8F}},
+  });
+}
+
+// konsole puts the modifier of F1 to F4 straight after SS3.
+TEST(KeyDecoder, Konsole) {
+  expect_keys({
+      {"konsole Ctrl-F1", "\x1bO5P", {0, 0x5E}}, {"konsole Alt-F1", "\x1bO3P", {0, 0x68}},
+      {"konsole Shift-F2", "\x1bO2Q", {0, 0x55}}, {"konsole Alt-F4", "\x1bO3S", {0, 0x6B}},
+      {"konsole Shift-Enter", "\x1bOM", {13, 0x1C}},
+      {"konsole Ctrl-Left", "\x1b[1;5D", {0, 0x73}},
   });
 }
 
@@ -187,6 +240,10 @@ TEST(KeyDecoder, WaitsForTheRestOnlyWhileMoreMayCome) {
       {"paste start", "\x1b[200~", true, Decoded::nothing, 6, {}},
       {"focus in", "\x1b[I", true, Decoded::nothing, 3, {}},
       {"latin-1 C1 control", "\x85", true, Decoded::nothing, 1, {}},
+      // xterm's Alt sets the eighth bit: with Tab and Esc that is a C1 control, no character.
+      {"xterm Alt-Tab", "\xC2\x89", true, Decoded::nothing, 2, {}},
+      {"xterm Alt-Esc", "\xC2\x9B", true, Decoded::nothing, 2, {}},
+      {"xterm Alt-a types the letter it makes", "\xC3\xA1", true, Decoded::found, 2, {0xA0, 0}},
   };
   for (const Timed& t : table) {
     const auto encoding = std::string(t.what).starts_with("latin-1") ? InputEncoding::latin1

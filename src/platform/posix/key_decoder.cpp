@@ -110,9 +110,10 @@ Decoded decode_character(std::span<const std::uint8_t> bytes, bool more, InputEn
       c = (c << 6) | (bytes[i] & 0x3F);
     }
     length = lead->length;
-  } else if (c < 0xA0) {
-    return nothing_of(1);  // C1 controls
   }
+  // C1 controls are no typed characters: xterm sends Alt with Tab, Esc and the like so when
+  // Alt sets the eighth bit.
+  if (c >= 0x80 && c < 0xA0) return nothing_of(length);
   if (with_alt) return nothing_of(length);
   const std::optional<std::uint8_t> byte = cp437_from_typed(c);
   if (!byte) return key_of(refused_key, length);
@@ -238,25 +239,47 @@ std::optional<Key> modified_character(int code, unsigned modifiers) {
   return Key{static_cast<std::uint8_t>(c), scan_of(c)};
 }
 
-std::optional<Key> key_of_sequence(const Sequence& s) {
+// The form of a sequence: one with no parameter at all first matches the forms made for
+// exactly that, then, like a first parameter of 0 or 1, the forms numbered 1.
+const SequenceForm* form_of(Introducer introducer, const Sequence& s, int number) {
+  const auto find = [&](int wanted) -> const SequenceForm* {
+    for (const SequenceForm& form : sequence_forms())
+      if (form.introducer == introducer && form.number == wanted &&
+          form.final_byte == s.final_byte)
+        return &form;
+    return nullptr;
+  };
+  const SequenceForm* form = s.parameter_count == 0 ? find(no_parameter) : nullptr;
+  return form ? form : find(number);
+}
+
+std::optional<Key> keypad_character(char final_byte) {
+  for (const KeypadCharacter& k : keypad_characters())
+    if (k.final_byte == final_byte) return k.key;
+  return std::nullopt;
+}
+
+// The key of a whole sequence; `extra_modifiers` come from an ESC before it (rxvt's Alt).
+std::optional<Key> key_of_sequence(const Sequence& s, unsigned extra_modifiers) {
   if (s.private_marker || s.intermediate) return std::nullopt;
   const int first = s.parameter_count > 0 ? s.parameters[0] : 0;
-  const int number = first == 0 ? 1 : first;
-  unsigned modifiers = s.parameter_count > 1 ? modifier_bits(s.parameters[1]) : 0;
+  unsigned modifiers =
+      (s.parameter_count > 1 ? modifier_bits(s.parameters[1]) : 0) | extra_modifiers;
   if (s.final_byte == 'u' && s.introducer == Introducer::csi)
     return modified_character(first, modifiers);
   if (s.final_byte == '~' && first == 27 && s.parameter_count == 3)
     return modified_character(s.parameters[2], modifiers);
-  int looked_up = number;
-  if (s.introducer == Introducer::ss3 && s.parameter_count == 1) {
-    modifiers = modifier_bits(first);  // SS3 m X: the modifier alone, as some terminals send
-    looked_up = 1;
+  int number = first == 0 ? 1 : first;
+  if (s.introducer == Introducer::ss3) {
+    if (s.parameter_count == 1) {  // SS3 m X: the modifier alone, as konsole sends it
+      modifiers = modifier_bits(first) | extra_modifiers;
+      number = 1;
+    }
+    if (const std::optional<Key> key = keypad_character(s.final_byte)) return key;
   }
-  for (const SequenceForm& form : sequence_forms())
-    if (form.introducer == s.introducer && form.number == looked_up &&
-        form.final_byte == s.final_byte)
-      return pc_key(form.key, modifiers | form.modifiers);
-  return std::nullopt;
+  const SequenceForm* form = form_of(s.introducer, s, number);
+  if (!form) return std::nullopt;
+  return pc_key(form->key, modifiers | form->modifiers);
 }
 
 // ESC [ or ESC O and what follows; `body` starts at the [ or O.
@@ -273,15 +296,7 @@ Decoded decode_sequence(std::span<const std::uint8_t> body, bool more, unsigned 
     case Parse::garbage: return nothing_of(1);
     case Parse::done: break;
   }
-  std::optional<Key> key = key_of_sequence(s);
-  if (key && extra_modifiers) {
-    Sequence with_alt = s;
-    with_alt.parameters[1] = int((s.parameter_count > 1 ? modifier_bits(s.parameters[1]) : 0) |
-                                 extra_modifiers) + 1;
-    with_alt.parameter_count = std::max<std::size_t>(s.parameter_count, 2);
-    if (with_alt.parameters[0] == 0) with_alt.parameters[0] = 1;
-    key = key_of_sequence(with_alt);
-  }
+  const std::optional<Key> key = key_of_sequence(s, extra_modifiers);
   return key ? key_of(*key, s.length) : nothing_of(s.length);
 }
 

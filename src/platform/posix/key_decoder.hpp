@@ -1,6 +1,19 @@
 // Terminal input to PC keys: one key (or one dropped sequence) at a time from the front of
 // the bytes a terminal sent. Pure: the terminal layer supplies the bytes and the timing.
 //
+// Both keypad modes are decoded, and the program never switches keypad transmit mode (smkx /
+// rmkx): keys typed ahead of the run arrive in whatever mode the shell left the terminal in,
+// so the forms of both modes must be known anyway; leaving the mode alone adds no terminal
+// state that every ending, signals included, would have to put back, and a run killed
+// outright leaves the shell's keys as they were. What each terminal sends in each mode is
+// recorded from real key events by tests/emulators (its emulator_keys target).
+//
+// Where a terminal sends one key as another, the decoder cannot tell them apart and takes
+// the other: Ctrl-Enter arrives as Enter everywhere except through xterm's modifyOtherKeys
+// and kitty's CSI u forms; the keypad's Enter of alacritty and of tmux (with keypad transmit
+// off) arrives as LF, which is Ctrl-J, the Line feed command; Ctrl-Tab arrives as Tab;
+// rxvt's Shift-F1 and Shift-F2 are its F11 and F12; where Alt sets the eighth bit (xterm's
+// and mlterm's default), Alt with a letter or digit types the character that makes.
 // What a terminal cannot send: Ctrl-Break (no terminal has it; Ctrl-C is the break key),
 // Ctrl-PrtSc, and Ctrl-Backspace where the terminal sends 0x08 for it, since 0x08 is also
 // Backspace on many terminals.

@@ -1,5 +1,6 @@
-// The key decoder's data: what xterm, VTE, kitty, alacritty, rxvt, the Linux console, tmux and
-// screen send for each key, and which PC key each one is.
+// The key decoder's data: what xterm, VTE, kitty, alacritty, rxvt, st, mlterm, konsole, the
+// Linux console, tmux and screen send for each key, in both keypad modes, as recorded from
+// real key events (tests/emulators), and which PC key each one is.
 #include "platform/posix/key_table.hpp"
 
 #include <array>
@@ -25,6 +26,21 @@ constexpr SequenceForm forms[] = {
     {ss3, 1, 'C', right, none},     {ss3, 1, 'D', left, none},
     {ss3, 1, 'H', home, none},      {ss3, 1, 'F', end, none},
     {ss3, 1, 'E', centre, none},
+    // The numeric keypad in application keypad mode (rxvt, st, mlterm, xterm, the Linux
+    // console): SS3 with the VT100 keypad's finals, read as the keys printed on the keypad's
+    // lower half, which these terminals send with Num Lock off; mlterm adds SS3 0;m X.
+    {ss3, 1, 'p', insert, none},    {ss3, 1, 'q', end, none},
+    {ss3, 1, 'r', down, none},      {ss3, 1, 's', page_down, none},
+    {ss3, 1, 't', left, none},      {ss3, 1, 'u', centre, none},
+    {ss3, 1, 'v', right, none},     {ss3, 1, 'w', home, none},
+    {ss3, 1, 'x', up, none},        {ss3, 1, 'y', page_up, none},
+    {ss3, 1, 'n', del, none},
+    // st with keypad transmit mode off: editing sequences of its own.
+    {csi, no_parameter, 'P', del, none},     {csi, 2, 'K', del, shift},
+    {csi, no_parameter, 'M', del, ctrl},     {csi, 4, 'h', insert, none},
+    {csi, 4, 'l', insert, shift},            {csi, no_parameter, 'L', insert, ctrl},
+    {csi, 2, 'J', home, shift},              {csi, no_parameter, 'K', end, shift},
+    {csi, no_parameter, 'J', end, ctrl},
     // rxvt: Shift with lower-case finals, Ctrl through SS3.
     {csi, 1, 'a', up, shift},       {csi, 1, 'b', down, shift},
     {csi, 1, 'c', right, shift},    {csi, 1, 'd', left, shift},
@@ -116,6 +132,12 @@ constexpr PcCodes codes[] = {
     {escape,    {27, 0x01},   {27, 0x01},   {27, 0x01},   {0, 0x01}},
 };
 
+// The keypad's operators and its equals sign (on keypads that have one).
+constexpr KeypadCharacter keypad[] = {
+    {'j', {'*', 0x37}}, {'k', {'+', 0x4E}}, {'l', {',', 0x33}}, {'m', {'-', 0x4A}},
+    {'o', {'/', 0x35}}, {'X', {'=', 0x0D}},
+};
+
 // The typewriter block of the US keyboard.
 constexpr KeyCap caps[] = {
     {0x02, '1', '!'}, {0x03, '2', '@'}, {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
@@ -144,5 +166,6 @@ static_assert(codes_in_key_order(), "pc_codes() indexes the table by key");
 std::span<const SequenceForm> sequence_forms() { return forms; }
 const PcCodes& pc_codes(TerminalKey key) { return codes[static_cast<std::size_t>(key)]; }
 std::span<const KeyCap> key_caps() { return caps; }
+std::span<const KeypadCharacter> keypad_characters() { return keypad; }
 
 }  // namespace degcalc::platform::posix

@@ -18,11 +18,16 @@ enum class TerminalKey : std::uint8_t {
 // Modifier bits as terminals number them: the modifier parameter minus one.
 enum Modifier : std::uint8_t { shift = 1, alt = 2, ctrl = 4 };
 
+// The number of a form that matches only a sequence with no parameter at all.
+inline constexpr int no_parameter = 0;
+
 // How a sequence starts: CSI (ESC [), SS3 (ESC O) or the Linux console's ESC [ [.
 enum class Introducer : std::uint8_t { csi, ss3, linux_function };
 
-// One sequence: introducer, first parameter (1 also matches an absent one), final byte.
-// Some forms carry a modifier of their own (rxvt's $ ^ @, lower-case arrows).
+// One sequence: introducer, first parameter, final byte. Number 1 also matches an absent
+// parameter; number 0 matches only a sequence with no parameter at all (st's CSI P is Delete,
+// CSI 1;2 P is Shift-F1). Some forms carry a modifier of their own (rxvt's $ ^ @, lower-case
+// arrows, st's keypad-off forms).
 struct SequenceForm {
   Introducer introducer;
   int number;
@@ -44,7 +49,15 @@ struct KeyCap {
   char shifted;
 };
 
+// A key of the numeric keypad that types a character, as application keypad mode sends it
+// (SS3 and this final byte).
+struct KeypadCharacter {
+  char final_byte;
+  Key key;
+};
+
 std::span<const SequenceForm> sequence_forms();
+std::span<const KeypadCharacter> keypad_characters();
 const PcCodes& pc_codes(TerminalKey key);
 std::span<const KeyCap> key_caps();
 
