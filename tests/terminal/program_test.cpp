@@ -139,6 +139,28 @@ TEST(Program, KeysTypedWhileTheCursorIsAskedForAreKept) {
   expect_terminal_handed_back(s);
 }
 
+// Keys typed after the final Enter (a paste, fast typing) stay in the terminal's input queue
+// for the shell, escape sequences whole, though they reach the terminal in the same write as
+// that Enter.
+TEST(Program, KeysTypedAfterTheFinalEnterStayForTheShell) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "45\r");
+  answer(s, 11, minutes_prompt, "30\r");
+  answer(s, 12, seconds_prompt, "0\r");
+  ASSERT_TRUE(s.wait_for_text(21, "press ENTER")) << s.terminal().screen_text();
+  const std::string ahead = "ls -l\x1b[D\x1b[3~é\r";
+  s.type("\r" + ahead);
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value()) << s.terminal().screen_text();
+  EXPECT_EQ(exit_code(*status), 0);
+  ::fcntl(s.slave(), F_SETFL, ::fcntl(s.slave(), F_GETFL) | O_NONBLOCK);
+  std::string left;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(s.slave(), buffer, sizeof buffer)) > 0;) left.append(buffer, n);
+  EXPECT_EQ(left, ahead) << "the shell's keys";
+  expect_terminal_handed_back(s);
+}
+
 TEST(Program, RefusedAnswerIsAskedAgain) {
   PtySession s(options());
   answer(s, 10, degrees_prompt, "abc\r");

@@ -1,4 +1,9 @@
 // The keyboard: reading with the self-pipe beside it, decoding, and the key ring.
+//
+// Bytes are read from the terminal one at a time, and only as far as the key being decoded
+// needs them: a key, or an escape sequence as a whole. What the program has not asked for
+// stays in the terminal's input queue, so keys typed after the run's last key (a paste, fast
+// typing) reach the next program, as the PC's keyboard buffer outlives the program.
 #include "platform/posix/keyboard.hpp"
 
 #include <poll.h>
@@ -15,9 +20,9 @@
 namespace degcalc::platform::posix {
 namespace {
 
-// Bytes read ahead of decoding at most (a long paste is decoded in parts of this size).
+// Bytes read and not yet decoded at most: the longest sequence, or the answers to the start's
+// requests with the keys typed before them.
 constexpr std::size_t most_buffered_input = 4096;
-constexpr std::size_t read_chunk = 256;
 constexpr int largest_report_number = 10000;  // a row or column beyond this is no report
 // Reads of 0 bytes from a terminal that is still there end a line of no bytes (a NUL or an
 // end-of-file key in line mode); this many in a row without a byte are taken for a hang-up.
@@ -96,7 +101,7 @@ bool find_status_answer(const std::vector<std::uint8_t>& bytes, std::size_t& sta
 
 Keyboard::Keyboard(int fd, InputEncoding encoding, KeyboardHost& host, bool line_mode)
     : fd_(fd), encoding_(encoding), line_mode_(line_mode), host_(host) {
-  input_.reserve(most_buffered_input + read_chunk);  // the run itself allocates nothing
+  input_.reserve(most_buffered_input);  // the run itself allocates nothing
 }
 
 void Keyboard::discard() {
@@ -140,7 +145,7 @@ bool Keyboard::terminal_gone() const {
   return ::tcgetattr(fd_, &settings) != 0;
 }
 
-// Waits up to `timeout` ms (-1: for ever) for input, reads what is there into the buffer.
+// Waits up to `timeout` ms (-1: for ever) for input and reads one byte into the buffer.
 // Returns false on timeout. Resizes and continues are handled while waiting.
 bool Keyboard::read_input(int timeout) {
   const long long deadline = timeout < 0 ? 0 : now_milliseconds() + timeout;
@@ -159,8 +164,8 @@ bool Keyboard::read_input(int timeout) {
       if (!keys_.empty()) return false;
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      std::uint8_t chunk[read_chunk];
-      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      std::uint8_t byte = 0;
+      const ssize_t n = ::read(fd_, &byte, 1);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n < 0 || (n == 0 && (terminal_gone() || ++empty_reads_ >= most_empty_reads))) host_.hang_up();
       if (n == 0) {
@@ -168,49 +173,44 @@ bool Keyboard::read_input(int timeout) {
         continue;
       }
       empty_reads_ = 0;
-      input_.insert(input_.end(), chunk, chunk + n);
+      if (input_.size() == most_buffered_input) input_.erase(input_.begin());
+      input_.push_back(byte);
       return true;
     }
   }
 }
 
-// A sequence cut off at the end waits a little for its rest; Esc alone is Esc after that.
+// Decodes the next key, reading its bytes as they are needed. A sequence cut off waits a
+// little for its rest; Esc alone is Esc after that.
 void Keyboard::gather_keys(int timeout) {
-  if (input_.empty() && !read_input(timeout)) return;
-  while (input_.size() < most_buffered_input && read_ready_bytes()) {
-  }
+  if (!keys_.empty()) return;
   for (;;) {
-    decode_buffer(true);
-    if (input_.empty()) return;
-    if (!read_input(escape_wait_milliseconds)) {
-      decode_buffer(false);
+    if (input_.empty() && !read_input(timeout)) return;
+    if (take_decoded(true)) return;
+    if (!input_.empty() && !read_input(escape_wait_milliseconds)) {
+      take_decoded(false);
       return;
     }
   }
 }
 
-// Reads more bytes if some are ready right now.
-bool Keyboard::read_ready_bytes() {
-  pollfd fd{fd_, POLLIN, 0};
-  if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) return false;
-  return read_input(0);
-}
-
-void Keyboard::decode_buffer(bool more_may_follow) {
-  std::size_t used = 0;
-  while (used < input_.size()) {
-    const std::span<const std::uint8_t> rest(input_.data() + used, input_.size() - used);
-    if (line_mode_ && (rest[0] == '\n' || rest[0] == '\r')) {
-      keys_.push_back(enter_key);
-      ++used;
-      continue;
+// Decodes the front of the buffer: true once a key is in the ring. Dropped sequences go.
+bool Keyboard::take_decoded(bool more_may_follow) {
+  while (!input_.empty()) {
+    Decoded d;
+    if (line_mode_ && (input_[0] == '\n' || input_[0] == '\r'))
+      d = {Decoded::found, 1, enter_key};
+    else
+      d = decode_key(input_, more_may_follow, encoding_);
+    if (d.status == Decoded::incomplete) return false;
+    input_.erase(input_.begin(),
+                 input_.begin() + std::ptrdiff_t(std::max<std::size_t>(d.length, 1)));
+    if (d.status == Decoded::found) {
+      keys_.push_back(d.key);
+      return true;
     }
-    const Decoded d = decode_key(rest, more_may_follow, encoding_);
-    if (d.status == Decoded::incomplete) break;
-    if (d.status == Decoded::found) keys_.push_back(d.key);
-    used += std::max<std::size_t>(d.length, 1);
   }
-  input_.erase(input_.begin(), input_.begin() + std::ptrdiff_t(used));
+  return false;
 }
 
 }  // namespace degcalc::platform::posix

@@ -27,7 +27,8 @@ class KeyboardHost {
   ~KeyboardHost() = default;
 };
 
-// Decoded keys waiting to be taken, in a fixed ring: a paste beyond its size is cut short.
+// Decoded keys waiting to be taken, in a fixed ring (the keyboard decodes no more than the
+// next key ahead).
 class KeyRing {
  public:
   static constexpr std::size_t capacity = 4096;
@@ -63,8 +64,8 @@ class Keyboard {
   // interrupt, in line mode): the key of that byte, after the keys already there.
   void add_key_of(std::uint8_t byte);
   Key take_key() { return keys_.take(); }
-  // Reads what is waiting (waiting at most `timeout_milliseconds`, -1 for ever, for the
-  // first byte) and decodes every complete key.
+  // Reads and decodes the next key, if none is in the ring yet (waiting at most
+  // `timeout_milliseconds`, -1 for ever, for its first byte).
   void gather_keys(int timeout_milliseconds);
   // Drops the keys typed so far, the terminal's unread bytes included.
   void discard();
@@ -77,8 +78,7 @@ class Keyboard {
 
  private:
   bool read_input(int timeout_milliseconds);
-  bool read_ready_bytes();
-  void decode_buffer(bool more_may_follow);
+  bool take_decoded(bool more_may_follow);
 
   bool terminal_gone() const;
 
