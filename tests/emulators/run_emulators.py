@@ -45,6 +45,8 @@ class Terminal:
     env: dict = field(default_factory=dict)
     keeps: set = field(default_factory=set)  # keys the terminal takes for itself
     same_as: dict = field(default_factory=dict)  # keys it sends as another key
+    keypad_same_as: dict = field(default_factory=dict)  # only in keypad transmit mode
+    normal_same_as: dict = field(default_factory=dict)  # only with keypad transmit mode off
     meta8: bool = False  # Alt sets the eighth bit of the character
     escape_gap: float = 0.15  # seconds after Esc, longer than the escape wait of the program
     inner: list = None  # a terminal multiplexer's command line run inside the terminal
@@ -84,7 +86,9 @@ def terminals(work):
                   "emu", "-e", "{cmd}"],
                  keeps={"shift+Prior", "shift+Next", "shift+Insert", "KP_Begin"},
                  same_as={"ctrl+asciicircum": "ctrl+f", "shift+F1": "F11",
-                          "shift+F2": "F12"}),
+                          "shift+F2": "F12"},
+                 keypad_same_as={k: k[5:] for k in ["ctrl+KP_Left", "ctrl+KP_Right",
+                                                    "ctrl+KP_End", "ctrl+KP_Home"]}),
         Terminal("st", ["stterm", "-g", "80x25+0+0", "-f", f"{FONT}:size=11", "-t", "emu",
                         "-e", "{cmd}"],
                  keeps={"shift+Insert"},
@@ -121,7 +125,7 @@ def terminals(work):
                  same_as={"ctrl+KP_Left": "KP_Left", "ctrl+KP_Right": "KP_Right",
                           "KP_Begin": "KP_Begin"}),
         Terminal("tmux in xterm", xterm, keeps=XTERM_KEEPS | {"ctrl+b"}, meta8=True,
-                 escape_gap=0.7, same_as={"KP_Enter": "ctrl+j"},
+                 escape_gap=0.7, normal_same_as={"KP_Enter": "ctrl+j"},
                  inner=["tmux", "-L", "degcalc-emulators-{n}", "-f", "/dev/null",
                         "new-session", "-x", "80", "-y", "25"]),
         Terminal("GNU screen in xterm", xterm,
@@ -216,9 +220,12 @@ class Display:
             stdout=self.log, stderr=subprocess.STDOUT)
         self.env = dict(os.environ, DISPLAY=self.name)
         for _ in range(100):
-            if subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0:
+            if self.process.poll() is None and subprocess.run(
+                    ["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL).returncode == 0:
                 return
+            if self.process.poll() is not None:
+                break
             time.sleep(0.1)
         raise RuntimeError(f"Xvfb {self.name} did not start")
 
@@ -326,8 +333,9 @@ done
 stty -g > stty-before
 printf '%s\n%s\n' "$TERM" "${{COLORTERM:-}}" > environment
 touch started
-{program} {redirect}
+{keypad_on}{program} {redirect}
 echo $? > status
+{keypad_off}
 stty -g > stty-after
 # Keys typed after the program's last key belong to the shell.
 IFS= read -r -t 3 ahead
@@ -337,10 +345,18 @@ sleep 600
 """
 
 
-def write_wrapper(directory, program, redirect):
+# Keypad transmit mode, as a program before this one may have left it: application cursor
+# keys (DECCKM) and application keypad (DECKPAM), and back.
+KEYPAD_ON = "printf '\\033[?1h\\033='\n"
+KEYPAD_OFF = "printf '\\033[?1l\\033>'\n"
+
+
+def write_wrapper(directory, program, redirect, keypad=False):
     script = directory / "wrapper.sh"
     script.write_text(WRAPPER.format(dir=shlex.quote(str(directory)),
-                                     program=shlex.quote(program), redirect=redirect))
+                                     program=shlex.quote(program), redirect=redirect,
+                                     keypad_on=KEYPAD_ON if keypad else "",
+                                     keypad_off=KEYPAD_OFF if keypad else ""))
     return script
 
 
@@ -379,28 +395,32 @@ class Outcome:
     problems: list = field(default_factory=list)
 
 
-def skip_reason(terminal, case):
+def skip_reason(terminal, case, keypad):
+    same_as = {**terminal.same_as,
+               **(terminal.keypad_same_as if keypad else terminal.normal_same_as)}
     for key in case.keys + [case.name]:
         if key in terminal.keeps:
             return f"{terminal.name} keeps {key} for itself"
-        if key in terminal.same_as:
-            return f"{terminal.name} sends {key} as {terminal.same_as[key]}"
+        if key in same_as:
+            return f"{terminal.name} sends {key} as {same_as[key]}"
         if key in SENT_AS_OTHER_KEY_EVERYWHERE:
             return f"terminals send {key} as {SENT_AS_OTHER_KEY_EVERYWHERE[key]}"
     return None
 
 
-def start_session(display, terminal, work, name, program, redirect, n):
+def start_session(display, terminal, work, name, program, redirect, n, keypad=False):
     directory = work / name
     directory.mkdir(parents=True, exist_ok=True)
-    script = write_wrapper(directory, program, redirect)
-    session = Session(display, terminal, script, directory, n)
-    if not session.wait_for_file("started", 30):
+    script = write_wrapper(directory, program, redirect, keypad)
+    for attempt in range(2):  # a terminal that dies at its start is given a second chance
+        session = Session(display, terminal, script, directory, n)
+        if session.wait_for_file("started", 30):
+            session.focus()
+            time.sleep(0.3)
+            return session
         session.close()
-        raise RuntimeError(f"{name}: the program did not start")
-    session.focus()
-    time.sleep(0.3)
-    return session
+        log = read(directory / "terminal.log").decode(errors="replace").strip()
+    raise RuntimeError(f"{name}: the program did not start ({log[-200:]})")
 
 
 def modes_restored(directory):
@@ -409,16 +429,17 @@ def modes_restored(directory):
     return bool(before) and before == after
 
 
-def run_keys(display, terminal, work, program, cases, outcome, n):
-    session = start_session(display, terminal, work, "keys", program, "> answers", n)
+def run_keys(display, terminal, work, program, cases, outcome, n, keypad):
+    run = "keypad" if keypad else "keys"
+    session = start_session(display, terminal, work, run, program, "> answers", n, keypad)
     answers_file = session.dir / "answers"
     try:
         if not wait_until(lambda: waiting_at_prompt(read(answers_file)), 15):
             raise RuntimeError("no first prompt")
         for case in cases:
-            reason = skip_reason(terminal, case)
+            reason = skip_reason(terminal, case, keypad)
             if reason:
-                outcome.skipped.append((case.name, reason))
+                outcome.skipped.append((run, case.name, reason))
                 continue
             before = len(answers_in(read(answers_file)))
             session.type_keys(case.keys, terminal.escape_gap)
@@ -431,16 +452,16 @@ def run_keys(display, terminal, work, program, cases, outcome, n):
             got = answers_in(read(answers_file))[before:]
             expected = case.answer_meta8 if terminal.meta8 else case.answer
             if answered and got == [expected]:
-                outcome.passed.append(case.name)
+                outcome.passed.append((run, case.name))
             else:
-                outcome.failed.append((case.name, show(expected),
+                outcome.failed.append((run, case.name, show(expected),
                                        " | ".join(show(g) for g in got) or "(no answer)"))
         for answer in ["45", "30", "0", ""]:
             session.type_keys([f"t:{answer}", "Return"] if answer else ["Return"], 0.05)
             time.sleep(0.3)
         session.wait_for_file("finished", 10)
-        outcome.statuses["keys"] = read(session.dir / "status").decode().strip()
-        outcome.modes["keys"] = modes_restored(session.dir)
+        outcome.statuses[run] = read(session.dir / "status").decode().strip()
+        outcome.modes[run] = modes_restored(session.dir)
     finally:
         session.close()
 
@@ -522,7 +543,10 @@ def check_terminal(terminal, number, work_root, program, cases):
     outcome = Outcome(terminal.name)
     display = Display(number, work)
     try:
-        for step in (lambda: run_keys(display, terminal, work, program, cases, outcome, number),
+        for step in (lambda: run_keys(display, terminal, work, program, cases, outcome, number,
+                                      False),
+                     lambda: run_keys(display, terminal, work, program, cases, outcome, number,
+                                      True),
                      lambda: run_break(display, terminal, work, program, outcome, number),
                      lambda: run_screen(display, terminal, work, program, outcome, number)):
             try:
@@ -531,8 +555,7 @@ def check_terminal(terminal, number, work_root, program, cases):
                 outcome.problems.append(f"{type(e).__name__}: {e}")
     finally:
         display.close()
-    # A break ends with status 0 or, where the program reports breaks, 130.
-    expected_status = {"keys": ["0"], "break": ["0", "130"], "screen": ["0"]}
+    expected_status = {"keys": ["0"], "keypad": ["0"], "break": ["130"], "screen": ["0"]}
     for run, statuses in expected_status.items():
         if outcome.statuses.get(run) not in statuses:
             outcome.problems.append(f"{run}: exit status {outcome.statuses.get(run)}, "
@@ -557,18 +580,22 @@ def report(outcomes, cases):
     lines = []
     for o in outcomes:
         lines.append(f"== {o.terminal}   ({o.environment or 'environment unknown'})")
-        lines.append(f"   keys passed {len(o.passed)} of {len(o.passed) + len(o.failed)}"
-                     f" ({len(o.skipped)} not sendable)")
-        for name, expected, got in o.failed:
-            lines.append(f"   FAIL {name}: expected {expected!r}, got {got!r}")
+        for run, mode in (("keys", "keypad transmit off"), ("keypad", "keypad transmit on")):
+            passed = sum(1 for r, _ in o.passed if r == run)
+            failed = sum(1 for r, *_ in o.failed if r == run)
+            skipped = sum(1 for r, *_ in o.skipped if r == run)
+            lines.append(f"   {mode}: keys passed {passed} of {passed + failed}"
+                         f" ({skipped} not sendable)")
+        for run, name, expected, got in o.failed:
+            lines.append(f"   FAIL {run} {name}: expected {expected!r}, got {got!r}")
         lines.append(f"   exit statuses {o.statuses}; modes restored {o.modes}; "
                      f"typed ahead reached the shell: {o.ahead == 'ahead'}")
         lines.append(f"   colour 14 seen {o.colours.get('yellow')}, colour 7 seen "
                      f"{o.colours.get('grey')}: {o.colour_verdict}")
         for p in o.problems:
             lines.append(f"   PROBLEM {p}")
-        for name, reason in o.skipped:
-            lines.append(f"   not sent: {name}: {reason}")
+        for run, name, reason in o.skipped:
+            lines.append(f"   not sent ({run}): {name}: {reason}")
     return "\n".join(lines)
 
 
@@ -645,6 +672,17 @@ def learn_terminal(terminal, number, work_root, recorder, keypad):
 # ---------------------------------------------------------------------------------------
 
 
+def free_displays(count):
+    """Display numbers that no X server holds or has left a lock or socket for."""
+    found = []
+    n = 100 + os.getpid() % 300
+    while len(found) < count:
+        if not (Path(f"/tmp/.X{n}-lock").exists() or Path(f"/tmp/.X11-unix/X{n}").exists()):
+            found.append(n)
+        n += 1
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
@@ -662,11 +700,11 @@ def main():
     if missing:
         print("missing terminals: " + ", ".join(missing), file=sys.stderr)
         return 1
-    base = 100 + os.getpid() % 400
+    numbers = free_displays(2 * len(chosen))
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         if args.learn:
-            jobs = {(t.name, keypad): pool.submit(learn_terminal, t, base + 2 * i + keypad, work,
+            jobs = {(t.name, keypad): pool.submit(learn_terminal, t, numbers[2 * i + keypad], work,
                                                   args.learn, keypad)
                     for i, t in enumerate(chosen) for keypad in (0, 1)}
             results = {k: f.result() for k, f in jobs.items()}
@@ -685,7 +723,7 @@ def main():
                 print(row)
             return 0
         cases = load_cases()
-        jobs = [pool.submit(check_terminal, t, base + i, work, args.program, cases)
+        jobs = [pool.submit(check_terminal, t, numbers[i], work, args.program, cases)
                 for i, t in enumerate(chosen)]
         outcomes = [j.result() for j in jobs]
     text = report(outcomes, cases)
