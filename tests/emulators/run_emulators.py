@@ -174,11 +174,12 @@ def load_cases():
     return cases
 
 
-def show(data):
+def show(data, names={7: "\\a"}):
+    """Bytes as text: printable ASCII as itself, `names` by name, the rest as \\xNN."""
     text = ""
     for b in data:
-        if b == 7:
-            text += "\\a"
+        if b in names:
+            text += names[b]
         elif 0x20 <= b < 0x7F:
             text += chr(b)
         else:
@@ -535,11 +536,17 @@ def run_screen(display, terminal, work, program, outcome, n):
         session.close()
 
 
-def check_terminal(terminal, number, work_root, program, cases):
-    work = work_root / re.sub(r"[^a-z0-9]+", "-", terminal.name.lower()).strip("-")
+def fresh_folder(work_root, terminal, suffix=""):
+    """The terminal's own folder of the run, emptied."""
+    work = work_root / (re.sub(r"[^a-z0-9]+", "-", terminal.name.lower()).strip("-") + suffix)
     if work.exists():
         shutil.rmtree(work)
     work.mkdir(parents=True)
+    return work
+
+
+def check_terminal(terminal, number, work_root, program, cases):
+    work = fresh_folder(work_root, terminal)
     outcome = Outcome(terminal.name)
     display = Display(number, work)
     try:
@@ -613,23 +620,11 @@ def learn_keys():
 
 
 def show_bytes(data):
-    text = ""
-    for b in data:
-        if b == 0x1B:
-            text += "\\e"
-        elif 0x20 <= b < 0x7F:
-            text += chr(b)
-        else:
-            text += f"\\x{b:02x}"
-    return text
+    return show(data, {0x1B: "\\e"})
 
 
 def learn_terminal(terminal, number, work_root, recorder, keypad):
-    work = work_root / (re.sub(r"[^a-z0-9]+", "-", terminal.name.lower()).strip("-") +
-                        ("-keypad" if keypad else "-normal"))
-    if work.exists():
-        shutil.rmtree(work)
-    work.mkdir(parents=True)
+    work = fresh_folder(work_root, terminal, "-keypad" if keypad else "-normal")
     display = Display(number, work)
     keys = [k for k in learn_keys() if k not in terminal.keeps]
     sent = {}
