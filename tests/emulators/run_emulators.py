@@ -50,7 +50,11 @@ class Terminal:
     meta8: bool = False  # Alt sets the eighth bit of the character
     escape_gap: float = 0.15  # seconds after Esc, longer than the escape wait of the program
     inner: list = None  # a terminal multiplexer's command line run inside the terminal
-    truecolour: bool = False  # the environment it gives says 24-bit colour (COLORTERM)
+    # Colours 14 and 7 as the terminal shows the program's colour tier: the table's RGB where
+    # the program finds 24-bit colour, else the terminal's own rendering of the 256-colour
+    # cube or of the 16 ANSI colours.
+    colours: tuple = (YELLOW, GREY)
+    tier: str = "24-bit"
     setup: callable = None
 
 
@@ -81,7 +85,8 @@ def terminals(work):
     xterm = xterm_command()
     return [
         Terminal("xterm", xterm, keeps=XTERM_KEEPS, meta8=True),
-        Terminal("rxvt-unicode",
+        Terminal("rxvt-unicode", colours=("FFFF5F", "B2B2B2"), tier="256-colour cube",
+                 command=
                  ["urxvt", "-geometry", "80x25+0+0", "-fn", f"xft:{FONT}:size=11", "-title",
                   "emu", "-e", "{cmd}"],
                  keeps={"shift+Prior", "shift+Next", "shift+Insert", "KP_Begin"},
@@ -95,7 +100,8 @@ def terminals(work):
                  same_as={**ST_ALT_DROPPED, "ctrl+Home": "Home", "ctrl+KP_Home": "KP_Home",
                           "ctrl+KP_Left": "KP_Left", "ctrl+KP_Right": "KP_Right",
                           "ctrl+KP_End": "ctrl+End"}),
-        Terminal("mlterm", ["mlterm", "-g", "80x25+0+0", "--deffont", FONT, "-T", "emu",
+        Terminal("mlterm", colours=("FFFF5F", "BEBEBE"), tier="256-colour cube", command=[
+                 "mlterm", "-g", "80x25+0+0", "--deffont", FONT, "-T", "emu",
                             "-e", "{cmd}"],
                  meta8=True, setup=mlterm_home,
                  keeps={"KP_Delete"},
@@ -104,31 +110,31 @@ def terminals(work):
         Terminal("kitty", ["kitty", "-o", "initial_window_width=80c", "-o",
                            "initial_window_height=25c", "-o", "remember_window_size=no",
                            "-o", f"font_family={FONT}", "-T", "emu", "{cmd}"],
-                 env={"LIBGL_ALWAYS_SOFTWARE": "1"}, truecolour=True,
+                 env={"LIBGL_ALWAYS_SOFTWARE": "1"},
                  keeps={"shift+Insert", "ctrl+asciicircum", "ctrl+underscore"}),
         Terminal("alacritty", ["alacritty", "-o", "window.dimensions.columns=80", "-o",
                                "window.dimensions.lines=25", "-o", f"font.normal.family={FONT}",
                                "-t", "emu", "-e", "{cmd}"],
-                 env={"LIBGL_ALWAYS_SOFTWARE": "1"}, truecolour=True,
+                 env={"LIBGL_ALWAYS_SOFTWARE": "1"},
                  keeps={"shift+Prior", "shift+Next", "shift+Home", "shift+End", "shift+Insert",
                         "KP_Begin", "ctrl+underscore"},
                  same_as={"KP_Enter": "ctrl+j"}),
         Terminal("sakura (VTE)", ["sakura", "-c", "80", "-r", "25", "-t", "emu", "-x", "{cmd}"],
-                 truecolour=True,
                  keeps={"shift+Prior", "shift+Next", "shift+Home", "shift+End", "shift+Insert",
                         "ctrl+Insert", "F9 to F12", "ctrl+underscore"}),
         Terminal("konsole", ["konsole", "--nofork", "-p", "TerminalColumns=80", "-p",
                              "TerminalRows=25", "-e", "{cmd}"],
-                 env={"QT_QPA_PLATFORM": "xcb"}, truecolour=True,
+                 env={"QT_QPA_PLATFORM": "xcb"},
                  keeps={"shift+Up", "shift+Left", "shift+Right", "shift+Prior", "shift+Next",
                         "shift+Home", "shift+End", "shift+Insert", "shift+F1", "F9 to F12"},
                  same_as={"ctrl+KP_Left": "KP_Left", "ctrl+KP_Right": "KP_Right",
                           "KP_Begin": "KP_Begin"}),
-        Terminal("tmux in xterm", xterm, keeps=XTERM_KEEPS | {"ctrl+b"}, meta8=True,
+        Terminal("tmux in xterm", xterm, colours=("FFFF5F", "A8A8A8"), tier="256-colour cube", keeps=XTERM_KEEPS | {"ctrl+b"}, meta8=True,
                  escape_gap=0.7, normal_same_as={"KP_Enter": "ctrl+j"},
                  inner=["tmux", "-L", "degcalc-emulators-{n}", "-f", "/dev/null",
                         "new-session", "-x", "80", "-y", "25"]),
-        Terminal("GNU screen in xterm", xterm,
+        Terminal("GNU screen in xterm", xterm, colours=("FFFF00", "E5E5E5"),
+                 tier="16 ANSI colours of xterm's palette",
                  keeps=XTERM_KEEPS | {"ctrl+a", "ctrl letters"}, meta8=True, escape_gap=0.7,
                  inner=["screen", "-c", "/dev/null", "-S", "degcalc-emulators-{n}"]),
     ]
@@ -573,13 +579,12 @@ def check_terminal(terminal, number, work_root, program, cases):
     if outcome.ahead != "ahead":
         outcome.problems.append(f"keys typed ahead: the shell read {outcome.ahead!r}")
     seen = (outcome.colours.get("yellow"), outcome.colours.get("grey"))
-    if seen == (YELLOW, GREY):
-        outcome.colour_verdict = "exact"
-    elif terminal.truecolour:
-        outcome.colour_verdict = "WRONG"
-        outcome.problems.append(f"colours 14 and 7 seen as {seen}, expected {(YELLOW, GREY)}")
-    else:
-        outcome.colour_verdict = "terminal's palette (no 24-bit colour detected)"
+    outcome.colour_verdict = terminal.tier + (", the table's RGB" if seen == (YELLOW, GREY)
+                                              else "")
+    if seen != terminal.colours:
+        outcome.colour_verdict += ": WRONG"
+        outcome.problems.append(f"colours 14 and 7 seen as {seen}, expected "
+                                f"{terminal.colours} ({terminal.tier})")
     return outcome
 
 
