@@ -710,7 +710,7 @@ def main():
             results = {k: f.result() for k, f in jobs.items()}
             keys = learn_keys()
             names = [t.name for t in chosen]
-            print("key".ljust(16) + "".join(n[:18].ljust(20) for n in names))
+            print("key".ljust(16) + "".join(n[:19].ljust(20) for n in names))
             for key in keys:
                 row = key.ljust(16)
                 for n in names:
