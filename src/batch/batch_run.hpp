@@ -4,7 +4,8 @@
 // Settled here:
 // - A line longer than an input block (64 KiB) is refused ("ERROR: Redo from start") without
 //   being held, so memory stays the same whatever the input: no number is that long.
-// - A line holding a zero byte is refused: no number contains one.
+// - A zero byte in a line counts as redirected input counts it, as character 254: the line is
+//   refused, unless a field before it gives an error.
 // - A file that cannot be opened or read: "degcalc: FILE: reason" on standard error and
 //   status 2; the lines read before a read failed keep their results, an unfinished last line
 //   is dropped. A failed write to standard output ends the batch the same way. Status 2 wins

@@ -37,15 +37,18 @@ LineOutcome refused_line(char* out) {
 
 LineOutcome convert_line(const numbers::Arithmetic& arithmetic, const std::uint8_t* line,
                          std::size_t length, char* out) {
-  // A zero byte would end the field reader's line early; no number holds one.
-  if (std::memchr(line, 0, length) != nullptr) return refused_line(out);
   float values[fields_per_line] = {0.0f, 0.0f, 0.0f};
   std::size_t position = 0;
   for (int field = 0; field < fields_per_line; ++field) {
     const numbers::FieldResult read = arithmetic.read_field(line, position);
     if (read.error != 0) return error_line(out, read.error);
     values[field] = read.value;
-    if (read.terminator == end_of_line) break;
+    // A zero byte inside the line ends the field reader's line early. Redirected input reads
+    // it as character 254, which no number holds: the line is refused as it would be there.
+    if (read.terminator == end_of_line) {
+      if (read.next != length) return refused_line(out);
+      break;
+    }
     if (read.terminator != field_separator || field + 1 == fields_per_line) return refused_line(out);
     position = read.next;
   }

@@ -126,6 +126,8 @@ const LineCase line_cases[] = {
     {"SecondPoint", "1.2.3", "ERROR: Redo from start"},
     {"QuotationMark", "\"5\"", "ERROR: Redo from start"},
     {"ZeroByteInTheLine", std::string("12\0" "3", 4), "ERROR: Redo from start"},
+    {"ZeroByteAfterTheSeconds", std::string("1,2,3\0", 6), "ERROR: Redo from start"},
+    {"ZeroByteAfterAnError", std::string("1E39\0", 5), "ERROR: Overflow"},
 };
 
 class BatchLine : public testing::TestWithParam<std::tuple<LineCase, Unit>> {};
