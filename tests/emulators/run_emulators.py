@@ -314,6 +314,11 @@ class Session:
             time.sleep(escape_gap if "Escape" in key else 0.04)
 
     def close(self):
+        (self.dir / "close").touch()
+        try:
+            self.process.wait(3)
+        except subprocess.TimeoutExpired:
+            pass
         if self.process.poll() is None:
             try:
                 os.killpg(self.process.pid, 15)
@@ -348,7 +353,9 @@ stty -g > stty-after
 IFS= read -r -t 3 ahead
 printf '%s' "$ahead" > ahead
 touch finished
-sleep 600
+# The window stays for the screenshot until the runner is done with it (at most 10 minutes),
+# and then the wrapper ends, and with it a terminal multiplexer around it.
+for _ in $(seq 3000); do [ -e close ] && break; sleep 0.2; done
 """
 
 
