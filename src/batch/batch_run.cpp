@@ -128,10 +128,7 @@ class Batch {
 }  // namespace
 
 const numbers::Arithmetic* batch_arithmetic(const std::optional<std::string>& no87) {
-  const numbers::UnitChoice choice = numbers::choose_unit(no87, numbers::hardware_unit_present());
-  if (choice.software) return &numbers::software_arithmetic();
-  if (!numbers::hardware_unit_ready()) return nullptr;
-  return &numbers::hardware_arithmetic();
+  return numbers::prepared_arithmetic(numbers::choose_unit(no87, numbers::hardware_unit_present()));
 }
 
 int run_batch(std::span<const std::string_view> files, const numbers::Arithmetic& arithmetic,

@@ -10,4 +10,10 @@ UnitChoice choose_unit(const std::optional<std::string>& no87, bool hardware_pre
   return {true, no87->substr(start) + "\r\n"};
 }
 
+const Arithmetic* prepared_arithmetic(const UnitChoice& choice) {
+  if (choice.software) return &software_arithmetic();
+  if (!hardware_unit_ready()) return nullptr;
+  return &hardware_arithmetic();
+}
+
 }  // namespace degcalc::numbers

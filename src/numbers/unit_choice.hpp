@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "numbers/arithmetic.hpp"
+
 namespace degcalc::numbers {
 
 // The environment variable whose presence selects the software unit. Start-up reads it
@@ -19,5 +21,9 @@ struct UnitChoice {
 // without leading spaces (0x20 only), followed by CR LF, is the NO87 text, unless nothing is
 // left. Without NO87 the hardware unit is used where present.
 UnitChoice choose_unit(const std::optional<std::string>& no87, bool hardware_present);
+
+// The unit of a choice, prepared: nothing when it is the hardware unit and its settings do
+// not take.
+const Arithmetic* prepared_arithmetic(const UnitChoice& choice);
 
 }  // namespace degcalc::numbers

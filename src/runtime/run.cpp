@@ -95,12 +95,8 @@ bool prepare_floating_point(Program& p) {
   const std::optional<std::string> no87 = p.console.environment(numbers::no87_variable);
   const numbers::UnitChoice choice = numbers::choose_unit(no87, numbers::hardware_unit_present());
   write_stdout(p, choice.no87_text);
-  if (choice.software) {
-    p.arithmetic = &numbers::software_arithmetic();
-    return true;
-  }
-  p.arithmetic = &numbers::hardware_arithmetic();
-  return numbers::hardware_unit_ready();
+  p.arithmetic = numbers::prepared_arithmetic(choice);
+  return p.arithmetic != nullptr;
 }
 
 // The system error message, written before anything of the run has been taken over.
