@@ -19,20 +19,21 @@ std::size_t put(char* out, std::size_t at, std::string_view text) {
   return at + text.size();
 }
 
-LineOutcome error_line(char* out, unsigned error) {
+LineOutcome message_line(char* out, std::string_view message) {
   std::size_t at = put(out, 0, error_prefix);
-  at = put(out, at, errors::message_for_error(static_cast<std::uint16_t>(error)));
+  at = put(out, at, message);
   out[at++] = '\n';
   return {at, true};
+}
+
+LineOutcome error_line(char* out, unsigned error) {
+  return message_line(out, errors::message_for_error(static_cast<std::uint16_t>(error)));
 }
 
 }  // namespace
 
 LineOutcome refused_line(char* out) {
-  std::size_t at = put(out, 0, error_prefix);
-  at = put(out, at, *errors::look_up_message(errors::message_redo_from_start));
-  out[at++] = '\n';
-  return {at, true};
+  return message_line(out, *errors::look_up_message(errors::message_redo_from_start));
 }
 
 LineOutcome convert_line(const numbers::Arithmetic& arithmetic, const std::uint8_t* line,
