@@ -16,7 +16,6 @@ inline constexpr std::uint16_t error_device_io = 57;
 inline constexpr std::uint16_t error_input_past_end = 62;
 
 // Error codes from 0x9000 up are special errors, keyed by their message code.
-inline constexpr std::uint16_t first_special_error = 0x9000;
 // Below this code a report's location part starts with " in ".
 inline constexpr std::uint16_t first_line_number_error = 0x9400;
 // From this code up: fatal start-up errors, reported without location or closing prompt.
