@@ -1,6 +1,7 @@
 // The platform boundary: the only way the program reaches the display, the keyboard, the
 // standard streams and the process. Each backend lives in a folder of its own below this one
-// (posix/: the terminal; memory/: the unit tests' console). Rows and columns count from 1.
+// (posix/: the terminal; windows/: the Windows console; memory/: the unit tests' console).
+// Rows and columns count from 1.
 #pragma once
 #include <cstddef>
 #include <cstdint>
