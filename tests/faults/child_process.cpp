@@ -158,6 +158,7 @@ ChildRun run_program(const std::string& binary, const ChildRequest& request) {
     }
     case StdinKind::closed: break;
     case StdinKind::null: plan.stdin_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); break;
+    case StdinKind::shared: plan.stdin_fd = ::fcntl(request.input_descriptor, F_DUPFD_CLOEXEC, 0); break;
   }
   switch (request.out) {
     case StdoutKind::captured: {
@@ -185,7 +186,10 @@ ChildRun run_program(const std::string& binary, const ChildRequest& request) {
 
   std::vector<std::string> env = clean_environment(request.environment);
   std::string program = binary;
-  plan.argv = {program.data(), nullptr};
+  std::vector<std::string> words = request.arguments;
+  plan.argv = {program.data()};
+  for (std::string& w : words) plan.argv.push_back(w.data());
+  plan.argv.push_back(nullptr);
   for (std::string& e : env) plan.envp.push_back(e.data());
   plan.envp.push_back(nullptr);
 

@@ -12,6 +12,7 @@ enum class StdinKind {
   pipe,    // a pipe the test writes the input into
   closed,  // descriptor 0 not open at all
   null,    // /dev/null
+  shared,  // an open file of the test's (input_descriptor), its offset shared with the child
 };
 
 enum class StdoutKind {
@@ -26,6 +27,8 @@ struct ChildRequest {
   std::string input;
   StdinKind in = StdinKind::file;
   StdoutKind out = StdoutKind::captured;
+  int input_descriptor = -1;             // of StdinKind::shared
+  std::vector<std::string> arguments;    // after the program's name
   std::vector<std::string> environment;  // NAME=value entries added to a clean environment
   std::chrono::milliseconds deadline{20000};
 };

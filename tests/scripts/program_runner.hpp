@@ -1,8 +1,6 @@
 // Runs the real program with arguments, standard input from a file or a pipe, and both
 // output streams captured; no controlling terminal, a clean environment, a deadline.
 #pragma once
-#include <sys/resource.h>
-
 #include <string>
 #include <vector>
 
