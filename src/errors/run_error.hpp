@@ -1,6 +1,7 @@
 // Raising run-time errors and the break stop. Both unwind to the one place in runtime/ that
-// writes the report and runs the end-of-run steps; the input operation's error trap is a
-// catch of RunError around the field reader. Nothing returns an error code up the operations.
+// writes the report and runs the end-of-run steps. The numbers workers raise nothing: they
+// hand their errors back in their results, which the input operation's error trap reads
+// and which the procedure raises.
 #pragma once
 #include <cstdint>
 
