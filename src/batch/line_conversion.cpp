@@ -11,7 +11,6 @@ namespace {
 
 constexpr int fields_per_line = 3;
 constexpr std::uint8_t field_separator = ',';
-constexpr std::uint8_t end_of_line = 0;  // the field reader's terminator at the line's end
 constexpr std::string_view error_prefix = "ERROR: ";
 
 std::size_t put(char* out, std::size_t at, std::string_view text) {
@@ -46,7 +45,7 @@ LineOutcome convert_line(const numbers::Arithmetic& arithmetic, const std::uint8
     values[field] = read.value;
     // A zero byte inside the line ends the field reader's line early. Redirected input reads
     // it as character 254, which no number holds: the line is refused as it would be there.
-    if (read.terminator == end_of_line) {
+    if (read.terminator == numbers::end_of_line) {
       if (read.next != length) return refused_line(out);
       break;
     }

@@ -10,8 +10,6 @@
 namespace degcalc::input {
 namespace {
 
-constexpr std::uint8_t end_of_line = 0;  // the field reader's terminator at the line's end
-
 // The line end after an answer. When it went to redirected standard output, the screen's
 // cursor must leave the typed line too: the echo state takes it to the screen while
 // standard input is the console.
@@ -47,7 +45,7 @@ float input_single(screen::TextScreen& screen, platform::Console& console,
     const Line line = edit_line(screen, console);
     end_answer_line(screen);
     const numbers::FieldResult field = arithmetic.read_field(line.data(), 0);
-    if (field.error == 0 && field.terminator == end_of_line) return field.value;
+    if (field.error == 0 && field.terminator == numbers::end_of_line) return field.value;
     refuse(screen, field.error);
   }
 }

@@ -19,10 +19,13 @@ struct NumberTextBuffer {
   std::string_view text() const { return {bytes, length}; }
 };
 
+// The terminator of a field that runs to the end of its line: the line's zero byte.
+inline constexpr std::uint8_t end_of_line = 0;
+
 // What the field reader hands back for one field of a line.
 struct FieldResult {
   float value = 0.0f;
-  std::uint8_t terminator = 0;  // upper-cased first non-blank after the field; 0 at the end
+  std::uint8_t terminator = end_of_line;  // upper-cased first non-blank after the field
   std::size_t next = 0;         // position just after the terminator
   unsigned error = 0;           // 0, or the run-time error raised instead: 6 or 13
 };
