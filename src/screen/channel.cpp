@@ -24,10 +24,7 @@ void TextScreen::channel_byte(std::uint8_t byte) {
     case bell_byte: console_.bell(); return;
     default: break;
   }
-  if (state_.column > state_.width) {
-    state_.column = 1;
-    next_row();
-  }
+  if (state_.column > state_.width) screen_line_end();
   state_.cell(state_.row, state_.column).character = byte;
   ++state_.column;
 }
