@@ -237,6 +237,7 @@ TEST(KeyDecoder, WaitsForTheRestOnlyWhileMoreMayCome) {
       {"bad second byte", "\xC3(", true, Decoded::found, 1, refused_key},
       {"device attributes reply", "\x1b[?1;2c", true, Decoded::nothing, 7, {}},
       {"late cursor report", "\x1b[12;40R", true, Decoded::nothing, 8, {}},
+      {"late mode report", "\x1b[?1036;2$y", true, Decoded::nothing, 11, {}},
       {"paste start", "\x1b[200~", true, Decoded::nothing, 6, {}},
       {"focus in", "\x1b[I", true, Decoded::nothing, 3, {}},
       {"latin-1 C1 control", "\x85", true, Decoded::nothing, 1, {}},

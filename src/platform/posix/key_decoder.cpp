@@ -186,8 +186,8 @@ Parse parse_sequence(std::span<const std::uint8_t> body, Sequence& s) {
       in_subparameter = false;
     } else if (b == ':') {
       in_subparameter = true;  // kitty's sub-parameters carry nothing the PC keyboard has
-    } else if (b == '$' && s.introducer == Introducer::csi) {
-      s.final_byte = '$';  // rxvt ends its Shift forms with $
+    } else if (b == '$' && s.introducer == Introducer::csi && !s.private_marker) {
+      s.final_byte = '$';  // rxvt ends its Shift forms with $; a mode report goes on to y
       s.length = i + 1;
       return Parse::done;
     } else if (b >= 0x20 && b <= 0x2F) {
