@@ -73,13 +73,23 @@ void write_all(int fd, std::string_view bytes) {
   ::_exit(127);
 }
 
-// Drops every ESC P ... ESC \\ (the answers to status requests) from the terminal's replies.
-std::string without_device_control_strings(const std::string& replies) {
+// Where the mode report ESC [ ? mode ; value $ y at `at` ends; 0 when there is none.
+std::size_t mode_report_end(const std::string& replies, std::size_t at) {
+  if (replies.compare(at, 3, "\x1b[?") != 0) return 0;
+  const std::size_t end = replies.find_first_not_of("0123456789;", at + 3);
+  return end != std::string::npos && replies.compare(end, 2, "$y") == 0 ? end + 2 : 0;
+}
+
+// Drops every ESC P ... ESC \\ and ESC [ ? ... $ y (the answers to status and mode requests)
+// from the terminal's replies.
+std::string without_status_answers(const std::string& replies) {
   std::string kept;
   for (std::size_t at = 0; at < replies.size();) {
     if (replies.compare(at, 2, "\x1bP") == 0) {
       const std::size_t end = replies.find("\x1b\\", at + 2);
       at = end == std::string::npos ? replies.size() : end + 2;
+    } else if (const std::size_t end = mode_report_end(replies, at); end != 0) {
+      at = end;
     } else {
       kept += replies[at++];
     }
@@ -154,6 +164,7 @@ PtySession::PtySession(SessionOptions options)
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::tcgetattr(slave_, &start_modes_);
   start_flags_ = ::fcntl(slave_, F_GETFL);
+  terminal_.set_alt_sends_escape(options_.alt_sends_escape_at_start);
   terminal_.feed(options_.shell_output);
   int out = slave_;
   if (options_.stdout_to_file) {
@@ -204,7 +215,7 @@ bool PtySession::read_some(int timeout_milliseconds) {
   output_.append(buffer, std::size_t(n));
   terminal_.feed(std::string_view(buffer, std::size_t(n)));
   std::string replies = terminal_.take_replies();
-  if (!options_.answers_status_requests) replies = without_device_control_strings(replies);
+  if (!options_.answers_status_requests) replies = without_status_answers(replies);
   if (replies.empty()) return true;
   if (!options_.keys_before_cursor_report.empty()) {
     write_all(master_, options_.keys_before_cursor_report);

@@ -31,9 +31,11 @@ struct SessionOptions {
   std::string keys_before_cursor_report;  // typed just before the terminal answers CSI 6n
   std::vector<std::string> arguments;     // the program's command line after its name
   std::string stdin_file;                 // when set, standard input is read from this file
-  // libvterm answers status requests (DECRQSS) as xterm does; most terminals answer only
-  // the cursor report, which is what the tests' terminal does unless this is set.
+  // libvterm answers status and mode requests (DECRQSS, DECRQM) as xterm does; most
+  // terminals answer only the cursor report, which is what the tests' terminal does unless
+  // this is set.
   bool answers_status_requests = false;
+  bool alt_sends_escape_at_start = false;  // the terminal's "meta sends escape" mode
 };
 
 class PtySession {

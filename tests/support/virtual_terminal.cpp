@@ -4,6 +4,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace degcalc::terminal_test {
@@ -82,15 +83,52 @@ VirtualTerminal::VirtualTerminal(int rows, int columns) : rows_(rows), columns_(
 
 VirtualTerminal::~VirtualTerminal() { vterm_free(vt_); }
 
+// libvterm sees every byte; each private mode sequence is looked at once libvterm has taken
+// it, so that a report comes in its place among the other answers.
 void VirtualTerminal::feed(std::string_view bytes) {
+  std::string text = unfinished_ + std::string(bytes);
+  unfinished_.clear();
+  std::size_t fed = 0;
+  for (std::size_t at = text.find("\x1b[?"); at != std::string::npos; at = text.find("\x1b[?", at + 1)) {
+    const std::size_t end = text.find_first_not_of("0123456789;$", at + 3);
+    if (end == std::string::npos) {
+      feed_terminal(std::string_view(text).substr(fed, at - fed));
+      unfinished_ = text.substr(at);
+      return;
+    }
+    feed_terminal(std::string_view(text).substr(fed, end + 1 - fed));
+    fed = end + 1;
+    private_mode_sequence(std::string_view(text).substr(at + 3, end - at - 3), text[end]);
+  }
+  feed_terminal(std::string_view(text).substr(fed));
+}
+
+void VirtualTerminal::feed_terminal(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
+  char buffer[256];
+  for (std::size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;)
+    replies_.append(buffer, n);
+}
+
+void VirtualTerminal::private_mode_sequence(std::string_view parameters, char final_byte) {
+  static constexpr std::string_view unknown_mode = "\x1b[?1036;0$y";  // libvterm's answer
+  if (final_byte == 'p' && parameters == "1036$") {
+    const std::size_t at = replies_.rfind(unknown_mode);
+    if (at != std::string::npos)
+      replies_.replace(at, unknown_mode.size(), alt_escape_ ? "\x1b[?1036;1$y" : "\x1b[?1036;2$y");
+    return;
+  }
+  if (final_byte != 'h' && final_byte != 'l') return;
+  for (std::size_t from = 0; from <= parameters.size();) {
+    const std::size_t to = std::min(parameters.find(';', from), parameters.size());
+    if (parameters.substr(from, to - from) == "1036") alt_escape_ = final_byte == 'h';
+    from = to + 1;
+  }
 }
 
 std::string VirtualTerminal::take_replies() {
   std::string replies;
-  char buffer[256];
-  for (std::size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;)
-    replies.append(buffer, n);
+  replies.swap(replies_);
   return replies;
 }
 

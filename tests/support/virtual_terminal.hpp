@@ -1,5 +1,6 @@
 // A terminal for the tests: libvterm fed with everything the program writes, read back as
-// cells (characters and RGB colours), cursor (position, visibility, shape) and scrollback.
+// cells (characters and RGB colours), cursor (position, visibility, shape) and scrollback,
+// and the one mode libvterm does not keep: whether Alt sends ESC (DEC private mode 1036).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -53,6 +54,10 @@ class VirtualTerminal {
   CursorLook cursor() const;
   int lines_pushed_to_scrollback() const { return scrollback_; }
   int bells() const { return bells_; }
+  // "Meta sends escape", set and reset as xterm does (CSI ? 1036 h / l, also among other
+  // modes), and reported as xterm does to a mode request (CSI ? 1036 $ p).
+  bool alt_sends_escape() const { return alt_escape_; }
+  void set_alt_sends_escape(bool on) { alt_escape_ = on; }
   // Writes two characters from the last column of row 1 (spoiling rows 1 and 2): does the
   // second one wrap onto row 2?
   bool autowrap_on();
@@ -68,6 +73,11 @@ class VirtualTerminal {
   int cursor_shape_ = 1;
   int scrollback_ = 0;
   int bells_ = 0;
+  bool alt_escape_ = false;
+  std::string unfinished_;  // a private mode sequence cut off at the end of the last feed
+  std::string replies_;     // answers taken from libvterm so far
+  void feed_terminal(std::string_view bytes);
+  void private_mode_sequence(std::string_view parameters, char final_byte);
   friend struct VirtualTerminalCallbacks;
 };
 

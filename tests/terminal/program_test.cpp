@@ -77,6 +77,7 @@ void expect_terminal_handed_back(PtySession& s) {
   EXPECT_TRUE(s.terminal().cursor().visible);
   EXPECT_EQ(s.terminal().cursor().shape, 1) << "the user's cursor shape (CSI 0 SP q)";
   EXPECT_TRUE(s.terminal().autowrap_on());
+  EXPECT_FALSE(s.terminal().alt_sends_escape()) << "Alt as the user had it";
 }
 
 void expect_row(const VirtualTerminal& t, int row, const std::string& text, std::uint32_t colour) {
@@ -86,16 +87,19 @@ void expect_row(const VirtualTerminal& t, int row, const std::string& text, std:
   EXPECT_EQ(look.background, black) << "row " << row;
 }
 
-// Ends a run quickly from any prompt: a break, status 130.
-void break_off(PtySession& s) {
-  s.type("\x03");
+// Types `keys` that lead to the closing prompt, and the key that then ends the run.
+void end_at_closing_prompt(PtySession& s, const std::string& keys, int expected_exit_code) {
+  s.type(keys);
   ASSERT_TRUE(wait_for_anywhere(s, closing_prompt)) << s.terminal().screen_text();
   s.pump(300);
   s.type("x");
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(exit_code(*status), 130);
+  EXPECT_EQ(exit_code(*status), expected_exit_code);
 }
+
+// Ends a run quickly from any prompt: a break, status 130.
+void break_off(PtySession& s) { end_at_closing_prompt(s, "\x03", 130); }
 
 TEST(Program, NormalRunLeavesItsLastScreen) {
   SessionOptions o = options();
@@ -459,12 +463,14 @@ TEST(Program, StoppedAndContinuedRunPutsRawModeBack) {
   ASSERT_TRUE(s.wait_until([&] { return same_modes(s.modes_at_start(), s.modes_now()); }))
       << "the terminal is handed back before the stop";
   EXPECT_TRUE(s.terminal().cursor().visible);
+  EXPECT_FALSE(s.terminal().alt_sends_escape()) << "Alt as the user had it, while stopped";
   ASSERT_TRUE(s.wait_until([&] { return s.program_stopped(); }));
   s.terminal().feed("\r\n[1]+  Stopped    degcalc\r\n");
   s.send_signal(SIGCONT);
   ASSERT_TRUE(s.wait_until([&] { return !same_modes(s.modes_at_start(), s.modes_now()); }));
   ASSERT_TRUE(s.wait_for_text(4, "CONVERSION")) << s.terminal().screen_text();
   EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "12");
+  EXPECT_TRUE(s.terminal().alt_sends_escape()) << "Alt sends ESC again after the stop";
   s.type("3\r");
   answer(s, 11, minutes_prompt, "0\r");
   answer(s, 12, seconds_prompt, "0\r");
@@ -605,6 +611,104 @@ TEST(Program, StatusRequestOnlyWithTheCursorRequest) {
     }
     s.send_signal(SIGTERM);
     ASSERT_TRUE(s.wait_exit().has_value()) << c.term;
+  }
+}
+
+// Where Alt would set the eighth bit (xterm, mlterm), the run has it send ESC and the key
+// from activation on, and every ending hands the mode back.
+struct AltEnding {
+  const char* name;
+  void (*end)(PtySession& s);
+};
+
+class AltSendsEscape : public ::testing::TestWithParam<AltEnding> {};
+
+TEST_P(AltSendsEscape, WhileTheRunHasTheTerminal) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "");
+  EXPECT_TRUE(s.terminal().alt_sends_escape());
+  s.type("\x1b" "a");  // Alt-A, refused with a beep
+  ASSERT_TRUE(s.wait_until([&] { return s.terminal().bells() == 1; }));
+  EXPECT_EQ(s.terminal().row_text(10), degrees_prompt.substr(0, degrees_prompt.size() - 1));
+  GetParam().end(s);
+  EXPECT_FALSE(s.terminal().alt_sends_escape());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, AltSendsEscape,
+    ::testing::Values(
+        AltEnding{"normal", [](PtySession& s) {
+                    normal_answers(s, "45", 10);
+                    ASSERT_TRUE(s.wait_exit().has_value());
+                  }},
+        AltEnding{"break", [](PtySession& s) { break_off(s); }},
+        AltEnding{"error", [](PtySession& s) { end_at_closing_prompt(s, "3.4E+38\r3.4E+38\r0\r", 1); }},
+        AltEnding{"sigterm", [](PtySession& s) {
+                    s.send_signal(SIGTERM);
+                    ASSERT_TRUE(s.wait_exit().has_value());
+                  }},
+        AltEnding{"stop_and_continue", [](PtySession& s) {
+                    s.send_signal(SIGTSTP);
+                    ASSERT_TRUE(s.wait_until([&] { return s.program_stopped(); }));
+                    s.pump(100);
+                    EXPECT_FALSE(s.terminal().alt_sends_escape()) << "while stopped";
+                    s.send_signal(SIGCONT);
+                    ASSERT_TRUE(s.wait_until([&] { return s.terminal().alt_sends_escape(); }))
+                        << "on again after the stop";
+                    break_off(s);
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The mode is asked for with the cursor request, before it; a terminal that has it on
+// already keeps it and is not told; the terminals that have no such mode, or whose Alt
+// belongs to another terminal, and a display that is not reached, are never sent it.
+TEST(Program, AltEscapeModeOnlyWhereTheRunSwitchesIt) {
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+    bool answers = false;
+    bool on_at_start = false;
+    bool redirected = false;  // both standard streams
+    bool switched;
+  } cases[] = {
+      {"xterm, no answer", {"TERM=xterm", "LANG=C.UTF-8"}, false, false, false, true},
+      {"xterm, off", {"TERM=xterm", "LANG=C.UTF-8"}, true, false, false, true},
+      {"on already", {"TERM=xterm-256color", "LANG=C.UTF-8"}, true, true, false, false},
+      {"dumb", {"TERM=dumb", "LANG=C.UTF-8"}, false, false, false, false},
+      {"linux console", {"TERM=linux", "LANG=C.UTF-8"}, false, false, false, false},
+      {"GNU screen", {"TERM=screen", "LANG=C.UTF-8"}, false, false, false, false},
+      {"tmux", {"TERM=tmux-256color", "LANG=C.UTF-8"}, false, false, false, false},
+      {"tmux with xterm's TERM", {"TERM=xterm", "TMUX=/tmp/t,1,0", "LANG=C.UTF-8"}, false,
+       false, false, false},
+      {"both streams redirected", {"TERM=xterm", "LANG=C.UTF-8"}, false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SessionOptions o = options();
+    o.environment = c.environment;
+    o.answers_status_requests = c.answers;
+    o.alt_sends_escape_at_start = c.on_at_start;
+    if (c.redirected) {
+      o.stdin_file = "/dev/null";
+      o.stdout_to_file = true;
+    }
+    PtySession s(o);
+    if (c.redirected) {
+      ASSERT_TRUE(s.wait_exit().has_value()) << c.name;
+    } else {
+      ASSERT_TRUE(s.wait_for_text(10, "Degr")) << c.name << "\n" << s.terminal().screen_text();
+      s.pump_until_quiet(100, 1000);
+      EXPECT_EQ(s.terminal().alt_sends_escape(), c.switched || c.on_at_start) << c.name;
+      s.send_signal(SIGTERM);
+      ASSERT_TRUE(s.wait_exit().has_value()) << c.name;
+      EXPECT_EQ(s.terminal().alt_sends_escape(), c.on_at_start) << c.name;
+    }
+    const std::string& out = s.output();
+    const std::size_t request = out.find("\x1b[?1036$p");
+    const std::size_t cursor_request = out.find("\x1b[6n");
+    EXPECT_EQ(request != std::string::npos, c.switched || c.on_at_start) << c.name << ": asked";
+    if (request != std::string::npos) EXPECT_LT(request, cursor_request) << c.name;
+    EXPECT_EQ(out.find("\x1b[?1036h") != std::string::npos, c.switched) << c.name;
+    EXPECT_EQ(out.find("\x1b[?1036l") != std::string::npos, c.switched) << c.name;
   }
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/posix/alt_escape.hpp"
 #include "platform/posix/colours.hpp"
 #include "platform/posix/display.hpp"
 #include "platform/posix/keyboard.hpp"
@@ -292,8 +293,9 @@ class PosixConsole final : public Console, private KeyboardHost {
   }
 
   // Asks the terminal where its cursor is, and, in the same round trip, whether it keeps
-  // 24-bit colours. The cursor report ends the round trip: a terminal that answers only it
-  // costs no wait of its own. A terminal without cursor addressing is asked nothing.
+  // 24-bit colours and whether its Alt sends ESC. The cursor report ends the round trip: a
+  // terminal that answers only it costs no wait of its own. A terminal without cursor
+  // addressing is asked nothing.
   bool query_cursor(Position& where) {
     if (!keyboard_ || restored_ || style_.teletype) return false;
     ensure_raw_mode();
@@ -301,9 +303,13 @@ class PosixConsole final : public Console, private KeyboardHost {
     std::string request;
     const bool ask_colours = ask_for_direct_colour(colour_facts_, style_.colours);
     if (ask_colours) request = direct_colour_request();
+    const bool ask_alt = may_switch_alt_escape(term_, colour_facts_.inside_tmux);
+    if (ask_alt) request += alt_escape_request;
     request += cursor_request;
     if (!display_.send(request)) hang_up();
     const bool reported = keyboard_->await_cursor_report(where, cursor_report_wait_milliseconds);
+    if (ask_alt && switch_alt_escape_on(keyboard_->take_mode_report(alt_escape_mode)))
+      display_.switch_alt_escape();
     if (ask_colours) {
       const std::optional<std::string> answer = keyboard_->take_status_answer();
       if (answer && keeps_direct_colour(*answer)) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/posix/alt_escape.hpp"
 #include "platform/posix/system_calls.hpp"
 
 namespace degcalc::platform::posix {
@@ -61,6 +62,12 @@ void Display::note_foreign_output() {
   if (active_) painter_.forget();
 }
 
+void Display::switch_alt_escape() {
+  if (active_ || alt_escape_ || teletype_mode_) return;
+  alt_escape_ = true;
+  restore_bytes_ += alt_escape_off;
+}
+
 // A teletype has no modes to set or hand back: it starts printing on the line it is on.
 void Display::activate(ScreenCells cells) {
   if (!present() || active_) return;
@@ -71,6 +78,7 @@ void Display::activate(ScreenCells cells) {
     return;
   }
   arm_display_restore(fd_, restore_bytes_);
+  if (alt_escape_) out_ += alt_escape_on;
   const Size terminal = terminal_size();
   const int push = shell_cursor_unknown_ || shell_lines_ < 0 ? terminal.rows
                                                              : std::min(shell_lines_, terminal.rows);
@@ -105,7 +113,10 @@ bool Display::update(TerminalEvents events) {
   if (teletype_mode_) {
     if (active_) teletype_.paint(view(), out_);
   } else if (active_ && (events.resized || events.continued)) {
-    if (events.continued) arm_display_restore(fd_, restore_bytes_);
+    if (events.continued) {
+      arm_display_restore(fd_, restore_bytes_);
+      if (alt_escape_) out_ += alt_escape_on;
+    }
     const Size terminal = terminal_size();
     painter_.restart(terminal.rows, terminal.columns, out_);
   }

@@ -40,6 +40,9 @@ class Display {
   void bell() { out_ += '\a'; }
   // The colour tier found in the start-up round trip.
   void use_colours(ColourTier colours) { painter_.use_colours(colours); }
+  // Before activation: Alt is to send ESC and the key while the run has the terminal
+  // (switched on at activation and after a stop, off again at every ending).
+  void switch_alt_escape();
   // On a teletype: a key of a line typed through the terminal's line discipline was taken;
   // `newline` when it was the line's end.
   void typed(bool newline);
@@ -59,6 +62,7 @@ class Display {
   Painter painter_;
   Teletype teletype_;
   std::string restore_bytes_;
+  bool alt_escape_ = false;
   bool active_ = false;
   bool shell_cursor_unknown_ = false;
   int shell_lines_ = -1;  // rows of the shell's output, -1 when the terminal did not say

@@ -12,8 +12,10 @@
 // the other: Ctrl-Enter arrives as Enter everywhere except through xterm's modifyOtherKeys
 // and kitty's CSI u forms; the keypad's Enter of alacritty and of tmux (with keypad transmit
 // off) arrives as LF, which is Ctrl-J, the Line feed command; Ctrl-Tab arrives as Tab;
-// rxvt's Shift-F1 and Shift-F2 are its F11 and F12; where Alt sets the eighth bit (xterm's
-// and mlterm's default), Alt with a letter or digit types the character that makes.
+// rxvt's Shift-F1 and Shift-F2 are its F11 and F12; where Alt sets the eighth bit (inside tmux
+// and GNU screen run in xterm or mlterm; in those terminals themselves the console has Alt
+// send ESC and the key while it runs, alt_escape.hpp), Alt with a letter or digit types the
+// character that makes.
 // What a terminal cannot send: Ctrl-Break (no terminal has it; Ctrl-C is the break key),
 // Ctrl-PrtSc, and Ctrl-Backspace where the terminal sends 0x08 for it, since 0x08 is also
 // Backspace on many terminals.

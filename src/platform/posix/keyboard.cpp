@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <span>
+#include <string>
 
 #include "platform/posix/terminal_guard.hpp"
 
@@ -99,6 +100,25 @@ bool find_status_answer(const std::vector<std::uint8_t>& bytes, std::size_t& sta
   return false;
 }
 
+bool find_mode_report(const std::vector<std::uint8_t>& bytes, int mode, std::size_t& start,
+                      std::size_t& length, int& value) {
+  const std::string introducer = "\x1b[?" + std::to_string(mode) + ";";
+  const auto found = std::search(bytes.begin(), bytes.end(), introducer.begin(), introducer.end());
+  if (found == bytes.end()) return false;
+  std::size_t j = std::size_t(found - bytes.begin()) + introducer.size();
+  int number = 0;
+  bool digits = false;
+  for (; j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9' && number < largest_report_number; ++j) {
+    number = number * 10 + (bytes[j] - '0');
+    digits = true;
+  }
+  if (!digits || j + 1 >= bytes.size() || bytes[j] != '$' || bytes[j + 1] != 'y') return false;
+  start = std::size_t(found - bytes.begin());
+  length = j + 2 - start;
+  value = number;
+  return true;
+}
+
 Keyboard::Keyboard(int fd, InputEncoding encoding, KeyboardHost& host, bool line_mode)
     : fd_(fd), encoding_(encoding), line_mode_(line_mode), host_(host) {
   input_.reserve(most_buffered_input);  // the run itself allocates nothing
@@ -137,6 +157,14 @@ std::optional<std::string> Keyboard::take_status_answer() {
   input_.erase(input_.begin() + std::ptrdiff_t(start), input_.begin() + std::ptrdiff_t(start + length));
   if (parameters.empty()) return std::nullopt;
   return parameters;
+}
+
+std::optional<int> Keyboard::take_mode_report(int mode) {
+  std::size_t start = 0, length = 0;
+  int value = 0;
+  if (!find_mode_report(input_, mode, start, length, value)) return std::nullopt;
+  input_.erase(input_.begin() + std::ptrdiff_t(start), input_.begin() + std::ptrdiff_t(start + length));
+  return value;
 }
 
 // A terminal that has hung up refuses to tell its settings.

@@ -53,6 +53,11 @@ bool find_cursor_report(const std::vector<std::uint8_t>& bytes, std::size_t& sta
 bool find_status_answer(const std::vector<std::uint8_t>& bytes, std::size_t& start,
                         std::size_t& length, std::string& parameters);
 
+// Finds the report on DEC private mode `mode`, ESC [ ? mode ; value $ y (the answer to a mode
+// request), in `bytes`: its start and length, and the value.
+bool find_mode_report(const std::vector<std::uint8_t>& bytes, int mode, std::size_t& start,
+                      std::size_t& length, int& value);
+
 class Keyboard {
  public:
   // `line_mode`: the terminal's own line discipline is in use (a terminal without cursor
@@ -75,6 +80,9 @@ class Keyboard {
   // Takes the answer to a status request out of the bytes read (it comes before the cursor
   // report): its parameters, or nothing when there is none or the request was refused.
   std::optional<std::string> take_status_answer();
+  // Takes the report on DEC private mode `mode` out of the bytes read (it comes before the
+  // cursor report): its value, or nothing when the terminal did not answer.
+  std::optional<int> take_mode_report(int mode);
 
  private:
   bool read_input(int timeout_milliseconds);
