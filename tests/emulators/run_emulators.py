@@ -47,7 +47,7 @@ class Terminal:
     same_as: dict = field(default_factory=dict)  # keys it sends as another key
     keypad_same_as: dict = field(default_factory=dict)  # only in keypad transmit mode
     normal_same_as: dict = field(default_factory=dict)  # only with keypad transmit mode off
-    meta8: bool = False  # Alt sets the eighth bit of the character
+    meta8: bool = False  # Alt sets the eighth bit of the character while the program runs
     escape_gap: float = 0.15  # seconds after Esc, longer than the escape wait of the program
     inner: list = None  # a terminal multiplexer's command line run inside the terminal
     # Colours 14 and 7 as the terminal shows the program's colour tier: the table's RGB where
@@ -84,7 +84,7 @@ ST_ALT_DROPPED = {k: k[4:] for k in ["alt+Home", "alt+End", "alt+Prior", "alt+Ne
 def terminals(work):
     xterm = xterm_command()
     return [
-        Terminal("xterm", xterm, keeps=XTERM_KEEPS, meta8=True),
+        Terminal("xterm", xterm, keeps=XTERM_KEEPS),
         Terminal("rxvt-unicode", colours=("FFFF5F", "B2B2B2"), tier="256-colour cube",
                  command=
                  ["urxvt", "-geometry", "80x25+0+0", "-fn", f"xft:{FONT}:size=11", "-title",
@@ -103,10 +103,8 @@ def terminals(work):
         Terminal("mlterm", colours=("FFFF5F", "BEBEBE"), tier="256-colour cube", command=[
                  "mlterm", "-g", "80x25+0+0", "--deffont", FONT, "-T", "emu",
                             "-e", "{cmd}"],
-                 meta8=True, setup=mlterm_home,
-                 keeps={"KP_Delete"},
-                 same_as={"alt+Tab": "Tab", "alt+Return": "Return", "alt+BackSpace": "BackSpace",
-                          "alt+Escape": "Escape"}),
+                 setup=mlterm_home,
+                 keeps={"KP_Delete"}),
         Terminal("kitty", ["kitty", "-o", "initial_window_width=80c", "-o",
                            "initial_window_height=25c", "-o", "remember_window_size=no",
                            "-o", f"font_family={FONT}", "-T", "emu", "{cmd}"],
@@ -343,6 +341,19 @@ for _ in $(seq 30); do
   sleep 0.15
 done
 stty -g > stty-before
+# Whether Alt sends ESC (DEC private mode 1036), as the terminal reports it to a mode request;
+# nothing where it does not answer. The cursor report ends the answer.
+alt_mode() {{
+  local saved answer
+  saved=$(stty -g)
+  stty raw -echo
+  printf '\033[?1036$p\033[6n' > /dev/tty
+  IFS= read -r -s -d R -t 2 answer
+  stty "$saved"
+  [[ $answer =~ \[\?1036\;([0-9]+)\$y ]] && printf '%s' "${{BASH_REMATCH[1]}}"
+  echo
+}}
+alt_mode > alt-before
 printf '%s\n%s\n' "$TERM" "${{COLORTERM:-}}" > environment
 touch started
 {keypad_on}{program} {redirect}
@@ -352,6 +363,7 @@ stty -g > stty-after
 # Keys typed after the program's last key belong to the shell.
 IFS= read -r -t 3 ahead
 printf '%s' "$ahead" > ahead
+alt_mode > alt-after
 touch finished
 # The window stays for the screenshot until the runner is done with it (at most 10 minutes),
 # and then the wrapper ends, and with it a terminal multiplexer around it.
@@ -438,9 +450,11 @@ def start_session(display, terminal, work, name, program, redirect, n, keypad=Fa
 
 
 def modes_restored(directory):
+    """The termios settings, and whether Alt sends ESC, as they were before the run."""
     before = read(directory / "stty-before").strip()
     after = read(directory / "stty-after").strip()
-    return bool(before) and before == after
+    alt_before = read(directory / "alt-before")
+    return bool(before) and before == after and alt_before == read(directory / "alt-after")
 
 
 def run_keys(display, terminal, work, program, cases, outcome, n, keypad):
