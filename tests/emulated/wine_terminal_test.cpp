@@ -10,18 +10,11 @@
 #include <string>
 #include <utility>
 
+#include "procedure_screen.hpp"
 #include "pty_session.hpp"
 
 namespace degcalc::terminal_test {
 namespace {
-
-const std::string title = "          CONVERSION DE COORDONNÉES";
-const std::string subtitle = "          de valeurs angulaires á valeurs décimals:";
-const std::string degrees_prompt = "          Degrées..... ";
-const std::string minutes_prompt = "          Minutes..... ";
-const std::string seconds_prompt = "          Seconds..... ";
-const std::string finish_prompt = "                          press ENTER to finish";
-const std::string closing_prompt = "Hit any key to return to system";
 
 constexpr int start_up_milliseconds = 30000;  // a wine prefix that has to wake up first
 constexpr int step_milliseconds = 10000;
@@ -36,11 +29,6 @@ SessionOptions options(int rows = 25, int columns = 80) {
 }
 
 int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-
-std::string without_trailing_blanks(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 int characters(const std::string& utf8) {
   int count = 0;
@@ -177,12 +165,6 @@ TEST(WineConsole, RedirectedOutputStillShowsTheAnswersOnTheConsole) {
   EXPECT_EQ(s.terminal().screen_text().find("CONVERSION"), std::string::npos);
 }
 
-struct Edit {
-  const char* keys;
-  const char* line;  // the answer as shown after the keys
-  int cursor_column;
-};
-
 // One line edited with the keys that wine's console turns into key events.
 TEST(WineConsole, EditingKeys) {
   PtySession s(options());
@@ -199,19 +181,8 @@ TEST(WineConsole, EditingKeys) {
       {"\x15", "", 24},            // Ctrl-U erases the line
       {"7", "7", 25},
   };
-  for (const Edit& step : steps) {
-    s.type(step.keys);
-    const std::string want = without_trailing_blanks(degrees_prompt + step.line);
-    const bool shown = s.wait_until(
-        [&] {
-          return s.terminal().row_text(10) == want &&
-                 s.terminal().cursor().column == step.cursor_column && s.terminal().cursor().visible;
-        },
-        step_milliseconds);
-    ASSERT_TRUE(shown) << "after keys for \"" << step.line << "\": row 10 is \""
-                       << s.terminal().row_text(10) << "\", cursor column "
-                       << s.terminal().cursor().column;
-  }
+  expect_edits(s, 10, degrees_prompt, steps, step_milliseconds);
+  if (::testing::Test::HasFatalFailure()) return;
   s.type("\r");
   ASSERT_TRUE(s.wait_for_text(11, "Minutes", step_milliseconds)) << s.terminal().screen_text();
   EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "7");

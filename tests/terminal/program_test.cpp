@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "procedure_screen.hpp"
 #include "pty_session.hpp"
 
 namespace degcalc::terminal_test {
@@ -20,14 +21,6 @@ namespace {
 constexpr std::uint32_t yellow = 0xFFFF55;
 constexpr std::uint32_t grey = 0xAAAAAA;
 constexpr std::uint32_t black = 0x000000;
-
-const std::string title = "          CONVERSION DE COORDONNÉES";
-const std::string subtitle = "          de valeurs angulaires á valeurs décimals:";
-const std::string degrees_prompt = "          Degrées..... ";
-const std::string minutes_prompt = "          Minutes..... ";
-const std::string seconds_prompt = "          Seconds..... ";
-const std::string finish_prompt = "                          press ENTER to finish";
-const std::string closing_prompt = "Hit any key to return to system";
 
 SessionOptions options(int rows = 25, int columns = 80) {
   SessionOptions o;
@@ -246,12 +239,6 @@ TEST(Program, InsertKeyChangesTheCursorShape) {
   break_off(s);
 }
 
-struct Edit {
-  const char* keys;
-  const char* line;  // the answer as shown after the keys
-  int cursor_column;
-};
-
 // One line edited with the keys as xterm sends them; after each step the row and cursor.
 TEST(Program, EditingKeysAsTerminalsSendThem) {
   PtySession s(options());
@@ -272,17 +259,8 @@ TEST(Program, EditingKeysAsTerminalsSendThem) {
       {"\x1b", "", 24},              // Esc alone erases the line
       {"7", "7", 25},
   };
-  for (const Edit& step : steps) {
-    s.type(step.keys);
-    const std::string want = degrees_prompt + step.line;
-    const bool shown = s.wait_until([&] {
-      return s.terminal().row_text(10) == (want.back() == ' ' ? want.substr(0, want.find_last_not_of(' ') + 1) : want) &&
-             s.terminal().cursor().column == step.cursor_column && s.terminal().cursor().visible;
-    });
-    ASSERT_TRUE(shown) << "after keys for \"" << step.line << "\": row 10 is \""
-                       << s.terminal().row_text(10) << "\", cursor column "
-                       << s.terminal().cursor().column;
-  }
+  expect_edits(s, 10, degrees_prompt, steps, 5000);
+  if (::testing::Test::HasFatalFailure()) return;
   s.type("\r");
   ASSERT_TRUE(s.wait_for_text(11, "Minutes")) << s.terminal().screen_text();
   EXPECT_EQ(s.terminal().bells(), 0);
