@@ -438,17 +438,24 @@ TEST(Program, StoppedAndContinuedRunPutsRawModeBack) {
   answer(s, 10, degrees_prompt, "12");
   ASSERT_TRUE(s.wait_for_text(10, "12"));
   s.send_signal(SIGTSTP);
-  ASSERT_TRUE(s.wait_until([&] { return same_modes(s.modes_at_start(), s.modes_now()); }))
+  // Everything the program hands back is written before it stops; what is still in the
+  // pseudo-terminal is read before the terminal is looked at.
+  ASSERT_TRUE(s.wait_until([&] { return s.program_stopped(); }));
+  s.pump_until_quiet(50, 1000);
+  EXPECT_TRUE(same_modes(s.modes_at_start(), s.modes_now()))
       << "the terminal is handed back before the stop";
   EXPECT_TRUE(s.terminal().cursor().visible);
   EXPECT_FALSE(s.terminal().alt_sends_escape()) << "Alt as the user had it, while stopped";
-  ASSERT_TRUE(s.wait_until([&] { return s.program_stopped(); }));
   s.terminal().feed("\r\n[1]+  Stopped    degcalc\r\n");
   s.send_signal(SIGCONT);
   ASSERT_TRUE(s.wait_until([&] { return !same_modes(s.modes_at_start(), s.modes_now()); }));
-  ASSERT_TRUE(s.wait_for_text(4, "CONVERSION")) << s.terminal().screen_text();
+  // The screen comes back with the repaint, which follows the modes.
+  EXPECT_TRUE(s.wait_until([&] {
+    return s.terminal().alt_sends_escape() && s.terminal().row_text(4).find("CONVERSION") !=
+                                                   std::string::npos;
+  })) << "Alt sends ESC again after the stop\n"
+      << s.terminal().screen_text();
   EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "12");
-  EXPECT_TRUE(s.terminal().alt_sends_escape()) << "Alt sends ESC again after the stop";
   s.type("3\r");
   answer(s, 11, minutes_prompt, "0\r");
   answer(s, 12, seconds_prompt, "0\r");
