@@ -691,7 +691,9 @@ TEST(Program, AltEscapeModeOnlyWhereTheRunSwitchesIt) {
     const std::size_t request = out.find("\x1b[?1036$p");
     const std::size_t cursor_request = out.find("\x1b[6n");
     EXPECT_EQ(request != std::string::npos, c.switched || c.on_at_start) << c.name << ": asked";
-    if (request != std::string::npos) EXPECT_LT(request, cursor_request) << c.name;
+    if (request != std::string::npos) {
+      EXPECT_LT(request, cursor_request) << c.name;
+    }
     EXPECT_EQ(out.find("\x1b[?1036h") != std::string::npos, c.switched) << c.name;
     EXPECT_EQ(out.find("\x1b[?1036l") != std::string::npos, c.switched) << c.name;
   }
