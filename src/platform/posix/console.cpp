@@ -21,6 +21,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/keys.hpp"
 #include "platform/posix/alt_escape.hpp"
 #include "platform/posix/colours.hpp"
 #include "platform/posix/display.hpp"
@@ -35,7 +36,6 @@ namespace {
 constexpr int cursor_report_wait_milliseconds = 200;
 constexpr std::size_t stdout_buffer_size = 4096;
 constexpr int hang_up_status = 128 + SIGHUP;  // should the hang-up signal not end the process
-constexpr Key enter_key{13, 0x1C};
 constexpr std::uint8_t ctrl_c = 0x03;
 
 std::string_view env_or_empty(const char* name) {

@@ -25,16 +25,13 @@
 #include <span>
 
 #include "platform/console.hpp"
+#include "platform/keys.hpp"
 
 namespace degcalc::platform::posix {
 
 // How bytes from 0x80 up are read: UTF-8, or one byte per character (ISO 8859-1) on a
 // terminal whose locale is not UTF-8.
 enum class InputEncoding : std::uint8_t { utf8, latin1 };
-
-// A typed character that code page 437 lacks becomes Ctrl-2 (character 0, code 3), the
-// PC's null character key, which the line editor refuses with a beep. Malformed UTF-8 does too.
-inline constexpr Key refused_key{0, 0x03};
 
 // Esc alone is Esc when no further byte follows within this time.
 inline constexpr int escape_wait_milliseconds = 30;

@@ -1,4 +1,4 @@
-// The keyboard: reading with the self-pipe beside it, decoding, and the key ring.
+// The keyboard: reading with the self-pipe beside it, and decoding into the key queue.
 //
 // Bytes are read from the terminal one at a time, and only as far as the key being decoded
 // needs them: a key, or an escape sequence as a whole. What the program has not asked for
@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <span>
 #include <string>
 
+#include "platform/keys.hpp"
 #include "platform/posix/terminal_guard.hpp"
 
 namespace degcalc::platform::posix {
@@ -28,7 +30,6 @@ constexpr int largest_report_number = 10000;  // a row or column beyond this is 
 // Reads of 0 bytes from a terminal that is still there end a line of no bytes (a NUL or an
 // end-of-file key in line mode); this many in a row without a byte are taken for a hang-up.
 constexpr int most_empty_reads = 64;
-constexpr Key enter_key{13, 0x1C};
 
 long long now_milliseconds() {
   using namespace std::chrono;
@@ -36,18 +37,6 @@ long long now_milliseconds() {
 }
 
 }  // namespace
-
-void KeyRing::push_back(Key key) {
-  if (count_ == keys_.size()) return;
-  keys_[(first_ + count_++) % keys_.size()] = key;
-}
-
-Key KeyRing::take() {
-  const Key key = keys_[first_];
-  first_ = (first_ + 1) % keys_.size();
-  --count_;
-  return key;
-}
 
 bool find_cursor_report(const std::vector<std::uint8_t>& bytes, std::size_t& start,
                         std::size_t& length, Position& position) {
@@ -222,7 +211,7 @@ void Keyboard::gather_keys(int timeout) {
   }
 }
 
-// Decodes the front of the buffer: true once a key is in the ring. Dropped sequences go.
+// Decodes the front of the buffer: true once a key is in the queue. Dropped sequences go.
 bool Keyboard::take_decoded(bool more_may_follow) {
   while (!input_.empty()) {
     Decoded d;

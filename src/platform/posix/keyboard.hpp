@@ -1,8 +1,7 @@
 // The keyboard: bytes read from the terminal on standard input, decoded into PC keys and kept
-// in a ring until the program takes them. Reads only the bytes of whole keys, so that keys
+// in the key queue until the program takes them. Reads only the bytes of whole keys, so that keys
 // typed ahead of the run's end stay for the shell.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.hpp"
+#include "platform/key_queue.hpp"
 #include "platform/posix/key_decoder.hpp"
 
 namespace degcalc::platform::posix {
@@ -25,23 +25,6 @@ class KeyboardHost {
 
  protected:
   ~KeyboardHost() = default;
-};
-
-// Decoded keys waiting to be taken, in a fixed ring (the keyboard decodes no more than the
-// next key ahead).
-class KeyRing {
- public:
-  static constexpr std::size_t capacity = 4096;
-
-  bool empty() const { return count_ == 0; }
-  void clear() { count_ = 0; }
-  void push_back(Key key);
-  Key take();  // the oldest key; the ring is not empty
-
- private:
-  std::array<Key, capacity> keys_{};
-  std::size_t first_ = 0;
-  std::size_t count_ = 0;
 };
 
 // Finds a cursor position report, ESC [ row ; column R, in `bytes`: its start and length.
@@ -69,7 +52,7 @@ class Keyboard {
   // interrupt, in line mode): the key of that byte, after the keys already there.
   void add_key_of(std::uint8_t byte);
   Key take_key() { return keys_.take(); }
-  // Reads and decodes the next key, if none is in the ring yet (waiting at most
+  // Reads and decodes the next key, if none is in the queue yet (waiting at most
   // `timeout_milliseconds`, -1 for ever, for its first byte).
   void gather_keys(int timeout_milliseconds);
   // Drops the keys typed so far, the terminal's unread bytes included.
@@ -96,7 +79,7 @@ class Keyboard {
   int empty_reads_ = 0;  // reads of 0 bytes in a row
   KeyboardHost& host_;
   std::vector<std::uint8_t> input_;  // bytes read and not yet decoded
-  KeyRing keys_;
+  KeyQueue keys_;  // the keyboard decodes no more than the next key ahead
 };
 
 }  // namespace degcalc::platform::posix

@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
+#include "platform/key_queue.hpp"
+#include "platform/keys.hpp"
 #include "platform/windows/key_events.hpp"
 #include "platform/windows/system.hpp"
 
@@ -65,28 +67,6 @@ bool usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDL
 // What a cell shows, as one number; unknown_look matches no cell.
 std::uint32_t look(const Cell& cell) { return std::uint32_t(cell.character) << 8 | cell.attribute; }
 constexpr std::uint32_t unknown_look = 0xFFFFFFFF;
-
-// Decoded keys waiting to be taken, in a fixed ring: a paste beyond its size is cut short.
-class KeyQueue {
- public:
-  bool empty() const { return count_ == 0; }
-  void clear() { count_ = 0; }
-  void push_back(Key key) {
-    if (count_ == keys_.size()) return;
-    keys_[(first_ + count_++) % keys_.size()] = key;
-  }
-  Key take() {
-    const Key key = keys_[first_];
-    first_ = (first_ + 1) % keys_.size();
-    --count_;
-    return key;
-  }
-
- private:
-  std::array<Key, 4096> keys_{};
-  std::size_t first_ = 0;
-  std::size_t count_ = 0;
-};
 
 class WindowsConsole;
 std::atomic<WindowsConsole*> active_console{nullptr};
@@ -249,7 +229,7 @@ class WindowsConsole final : public Console {
   }
 
   Key next_key() override {
-    if (!keyboard_) return {13, 0x1C};  // no keyboard: as if Enter were pressed
+    if (!keyboard_) return enter_key;  // no keyboard: as if Enter were pressed
     for (;;) {
       flush();
       if (!keys_.empty()) return keys_.take();
@@ -494,7 +474,7 @@ class WindowsConsole final : public Console {
   }
 
   void take_breaks() {
-    for (int n = pending_breaks_.exchange(0); n > 0; --n) keys_.push_back(Key{0, 0});
+    for (int n = pending_breaks_.exchange(0); n > 0; --n) keys_.push_back(break_key);
   }
 
   void read_events() {

@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "platform/console.hpp"
+#include "platform/keys.hpp"
 
 namespace degcalc::platform::windows {
 
@@ -46,10 +47,6 @@ inline constexpr std::uint32_t scroll_lock = 0x0040;
 inline constexpr std::uint32_t caps_lock = 0x0080;
 inline constexpr std::uint32_t enhanced_key = 0x0100;
 }  // namespace control
-
-// The PC's null character key (Ctrl-2), which the line editor refuses with a beep: what a
-// typed character without a code page 437 byte becomes.
-inline constexpr Key refused_key{0, 0x03};
 
 // The PC key of one event, or nothing for an event that is no key of its own (key-up
 // events, Shift, Ctrl, Alt and the lock keys alone, dead keys, Ctrl-Break's event).
