@@ -1,31 +1,124 @@
-// The command line's four forms and the usage text.
+// The option table, the reading of a command line against it, and the usage texts.
 #include "command_line.hpp"
+
+#include <algorithm>
+#include <array>
 
 namespace degcalc {
 
+namespace {
+
+// --help and --version win over the other modes; two of the others cannot be combined.
+std::string choose_mode(Request& request, Mode mode, std::string_view option) {
+  auto rank = [](Mode m) { return m == Mode::help ? 2 : m == Mode::version ? 1 : 0; };
+  if (rank(request.mode) > rank(mode)) return {};
+  if (rank(mode) == 0 && request.mode != Mode::interactive && request.mode != mode)
+    return "option '" + std::string(option) + "' cannot be combined with '" +
+           std::string(request.mode_option) + "'";
+  request.mode = mode;
+  request.mode_option = option;
+  return {};
+}
+
+template <Mode mode>
+std::string select(Request& request, std::string_view option, std::string_view) {
+  return choose_mode(request, mode, option);
+}
+
+constexpr std::array option_table{
+    Option{"--batch", "", "",
+           "convert the angles of each FILE in turn (none, or -, is standard\n"
+           "input), one \"degrees[,minutes[,seconds]]\" a line, each into one line",
+           select<Mode::batch>},
+    Option{"--help", "-h", "", "write this text and end", select<Mode::help>},
+    Option{"--version", "", "", "write the program's name and version and end", select<Mode::version>},
+};
+
+const Option* find_option(std::string_view name) {
+  for (const Option& o : option_table)
+    if (name == o.name || (!o.alias.empty() && name == o.alias)) return &o;
+  return nullptr;
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// Reads one argument that begins with "-"; `next` is the argument after it, taken as the value
+// of an option that needs one (`used_next` tells). A message when it is refused.
+std::string read_option(Request& request, std::string_view argument, const char* next, bool& used_next) {
+  const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string_view::npos;
+  const std::string_view name = argument.substr(0, equals);
+  const Option* option = find_option(name);
+  if (!option) return "unknown option " + quoted(argument);
+  if (option->value.empty()) {
+    if (equals != std::string_view::npos) return "option " + quoted(name) + " takes no value";
+    return option->apply(request, option->name, {});
+  }
+  if (equals != std::string_view::npos) return option->apply(request, option->name, argument.substr(equals + 1));
+  if (!next) return "option " + quoted(name) + " needs a value (" + std::string(option->value) + ")";
+  used_next = true;
+  return option->apply(request, option->name, next);
+}
+
+}  // namespace
+
+std::span<const Option> options() { return option_table; }
+
 Request read_command_line(int argc, const char* const* argv) {
   Request request;
-  if (argc < 2) return request;
-  const std::string_view first = argv[1];
-  if (first == "--batch") {
-    request.mode = Mode::batch;
-    request.files.assign(argv + 2, argv + argc);
-  } else if (argc == 2 && (first == "--help" || first == "-h")) {
-    request.mode = Mode::help;
-  } else if (argc == 2 && first == "--version") {
-    request.mode = Mode::version;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (options_ended || argument == "-" || !argument.starts_with("-")) {
+      request.files.push_back(argument);
+    } else if (argument == "--") {
+      options_ended = true;
+    } else {
+      bool used_next = false;
+      std::string refusal = read_option(request, argument, i + 1 < argc ? argv[i + 1] : nullptr, used_next);
+      if (!refusal.empty()) return Request{Mode::refused, {}, {}, "degcalc: " + refusal};
+      if (used_next) ++i;
+    }
   }
+  if (request.mode != Mode::batch) request.files.clear();
   return request;
 }
 
-std::string_view usage_text() {
-  return R"(Usage: degcalc
-       degcalc --batch [FILE...]
-       degcalc --help | --version
+std::string_view usage_synopsis() {
+  return "Usage: degcalc\n"
+         "       degcalc --batch [FILE...]\n"
+         "       degcalc --help | -h | --version\n";
+}
 
+namespace {
+
+// The options' part of --help, from the table: names and value in a column of their own.
+std::string option_lines() {
+  constexpr std::size_t column = 18;
+  std::string text = "Options:\n";
+  for (const Option& o : option_table) {
+    std::string names = "  " + (o.alias.empty() ? std::string() : std::string(o.alias) + ", ") + std::string(o.name);
+    if (!o.value.empty()) names += " " + std::string(o.value);
+    names.resize(std::max(column, names.size() + 1), ' ');
+    text += names;
+    for (const char c : o.help) text += c == '\n' ? "\n" + std::string(column, ' ') : std::string(1, c);
+    text += '\n';
+  }
+  text += "  --" + std::string(column - 4, ' ') +
+          "end the options: the arguments after it are FILEs, even\n" + std::string(column, ' ') +
+          "one that begins with -\n";
+  return text;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  return std::string(usage_synopsis()) + R"(
 Converts an angle in degrees, minutes and seconds to decimal degrees:
 degrees + minutes/60 + seconds/3600, computed in 80-bit extended precision,
 stored as a single-precision value and shown with at most seven digits.
+
+)" + option_lines() + R"(An argument that begins with - and is no option refuses the command line
+(status 2); other arguments are ignored outside batch mode.
 
 On a terminal, degcalc clears the screen, asks for the degrees, the minutes
 and the seconds, shows the result and waits for Enter. Answers are edited
@@ -36,18 +129,18 @@ answers (degrees, minutes, seconds and the final Enter) as lines ended by a
 carriage return, writes the prompts, answers and result in code page 437
 with CR LF line ends, and leaves the terminal alone:
   printf '45\r\n30\r\n0\r\n\r\n' | degcalc > out.txt
-  sed 's/$/\r/' answers.txt | degcalc > out.txt
 
-Batch mode: --batch converts each line "degrees[,minutes[,seconds]]" of each
-FILE in turn (none, or -, is standard input) into one line of output: the
+Batch mode: each line of each FILE in turn gives one line of output: the
 result, or "ERROR: " and the message (Overflow, Type mismatch, Redo from
 start):
   printf '45,30\n10,20,30\n' | degcalc --batch
 prints 45.5 and 10.34167.
 
 Exit status: 0 a normal end; 1 a run-time error ended the run (batch mode:
-a line failed); 2 batch mode: a FILE could not be read; 130 the break key
-ended the run; 255 the floating-point unit cannot be prepared.
+a line failed); 2 the command line was refused, or batch mode: a FILE could
+not be read or standard output could not be written; 130 the break key
+ended the run; 255 the floating-point unit cannot be prepared. A batch whose
+output pipe is closed ends as the signal SIGPIPE ends it (a shell shows 141).
 
 Environment: NO87, when set, selects the software floating-point unit (the
 same results); interactively, a value that is not blank is written first.

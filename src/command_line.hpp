@@ -1,22 +1,56 @@
-// What the command line asks for. Only four forms mean anything; every other command line is
-// ignored and gives the interactive run, as it always has.
+// What the command line asks for: the table of the program's options, the reading of a
+// command line against it, and the texts --help and a refusal write.
+//
+// Settled here:
+// - Options may stand anywhere among the other arguments (the operands); "--" ends the
+//   options, so every argument after it is an operand, even one that begins with "-". A lone
+//   "-" is an operand (standard input in batch mode).
+// - An argument that begins with "-" and is no option, a switch given a value ("--batch=f"),
+//   or an option that lacks its value refuses the whole command line: a one-line message and
+//   the usage on standard error, status 2, before anything else is done.
+// - Operands are the batch mode's files; without --batch they are ignored, as they always were.
+// - --help wins over every other request, then --version; the other options pick the mode.
+// - Long options are matched whole (no abbreviations); a value follows as "--name=value" or
+//   as the next argument. Short options are not bundled.
 #pragma once
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace degcalc {
 
-enum class Mode { interactive, help, version, batch };
+enum class Mode { interactive, help, version, batch, refused };
 
 struct Request {
   Mode mode = Mode::interactive;
-  std::vector<std::string_view> files;  // of the batch mode; none is standard input
+  std::string_view mode_option;         // the option that chose the mode, for messages
+  std::vector<std::string_view> files;  // the operands: the batch mode's files; none is standard input
+  std::string refusal;                  // Mode::refused: the one-line message, without its line end
 };
 
-// "--help" or "-h" alone, "--version" alone, and "--batch" first with the files after it.
+// One row of the option table. A new option is a new row in command_line.cpp: its names, the
+// name of its value if it takes one, its lines in --help, and what it records in the request.
+struct Option {
+  std::string_view name;   // "--batch"
+  std::string_view alias;  // a short form ("-h"), or empty
+  std::string_view value;  // the value's name in --help ("N"); empty for a switch
+  std::string_view help;   // its text in --help; lines after the first start with "\n"
+  // Records the option (and its value) in the request; a message when the value is refused.
+  std::string (*apply)(Request& request, std::string_view option, std::string_view value);
+};
+
+std::span<const Option> options();
+
 Request read_command_line(int argc, const char* const* argv);
 
-// The text --help writes: what the program does, its uses, statuses and environment.
-std::string_view usage_text();
+// The exit status of a refused command line.
+inline constexpr int command_line_refused = 2;
+
+// The usage lines that start --help and follow a refusal's message.
+std::string_view usage_synopsis();
+
+// The text --help writes: what the program does, its options, statuses and environment.
+std::string usage_text();
 
 }  // namespace degcalc

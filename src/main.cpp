@@ -1,6 +1,7 @@
-// degcalc: the program entry. Without arguments (or with any the program does not know) the
-// interactive run; --batch, --help and --version reach no terminal at all.
+// degcalc: the program entry. Without options the interactive run; --batch, --help, --version
+// and a refused command line reach no terminal at all.
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,10 +35,24 @@ void prepare_standard_streams() { backend::open_missing_standard_streams(); }
 std::unique_ptr<platform::Console> make_console() { return backend::make_posix_console(); }
 #endif
 
+int write_to(platform::ByteSink& sink, std::string_view text) {
+  return sink.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// --help and --version: a failed write is reported as the batch mode reports it, status 2.
 int write_standard_output(std::string_view text) {
-  platform::ByteSink& out = backend::process_byte_streams().standard_output();
-  out.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  return 0;
+  platform::ByteStreams& streams = backend::process_byte_streams();
+  const int error_number = write_to(streams.standard_output(), text);
+  if (error_number == 0) return 0;
+  write_to(streams.standard_error(), "degcalc: standard output: " + std::string(std::strerror(error_number)) + "\n");
+  return batch::batch_file_unreadable;
+}
+
+int refuse(const Request& request) {
+  platform::ByteSink& errors = backend::process_byte_streams().standard_error();
+  write_to(errors, request.refusal + "\n");
+  write_to(errors, usage_synopsis());
+  return command_line_refused;
 }
 
 int batch_mode(const Request& request) {
@@ -47,7 +62,7 @@ int batch_mode(const Request& request) {
       batch::batch_arithmetic(no87 ? std::optional<std::string>(no87) : std::nullopt);
   if (!arithmetic) {
     static constexpr std::string_view message = "degcalc: R6002 - floating point not loaded\n";
-    streams.standard_error().write(reinterpret_cast<const std::uint8_t*>(message.data()), message.size());
+    write_to(streams.standard_error(), message);
     return batch::batch_no_floating_point;
   }
   return batch::run_batch(request.files, *arithmetic, streams);
@@ -67,6 +82,7 @@ int main(int argc, char** argv) {
     case Mode::help: return write_standard_output(usage_text());
     case Mode::version: return write_standard_output("degcalc " DEGCALC_VERSION "\n");
     case Mode::batch: return batch_mode(request);
+    case Mode::refused: return refuse(request);
     case Mode::interactive: break;
   }
   return interactive_run();

@@ -1,6 +1,6 @@
 // The real program as scripts use it: the batch mode against interactive redirected runs of
 // the same answers, its error lines, files and line ends; --help and --version; command lines
-// that are ignored.
+// that are ignored or refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -162,7 +163,8 @@ TEST(BatchProgram, PipeFedLineByLineGetsEachResultAtOnce) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
 
-TEST(CommandLine, HelpTellsTheUsesAndStatuses) {
+// Every option and every status of the program, in both help forms.
+TEST(CommandLine, HelpTellsTheOptionsAndStatuses) {
   for (const char* option : {"--help", "-h"}) {
     ProgramRun run;
     run.arguments = {option};
@@ -170,7 +172,10 @@ TEST(CommandLine, HelpTellsTheUsesAndStatuses) {
     EXPECT_EQ(r.status, 0) << option;
     EXPECT_EQ(r.errors, "") << option;
     EXPECT_TRUE(r.output.starts_with("Usage: degcalc\n")) << r.output;
-    for (const char* topic : {"--batch [FILE...]", "redirected", "Exit status", "130", "255", "NO87", "Ctrl-C"})
+    for (const char* topic :
+         {"--batch [FILE...]", "  --batch ", "  -h, --help ", "  --version ", "  --  ", "redirected",
+          "Exit status", "0 a normal end", "1 a run-time error", "2 the command line was refused",
+          "standard output could not be written", "130", "141", "255", "NO87", "Ctrl-C"})
       EXPECT_NE(r.output.find(topic), std::string::npos) << option << " lacks " << topic;
   }
 }
@@ -183,17 +188,57 @@ TEST(CommandLine, VersionIsTheProjectVersion) {
   EXPECT_EQ(r.status, 0);
 }
 
-// Any other command line is ignored: the interactive run reads its four answers.
-TEST(CommandLine, OtherArgumentsAreIgnored) {
+// A help or version text that cannot be written is a failure, reported as the batch reports it.
+TEST(CommandLine, FailedWriteOfHelpIsStatusTwo) {
+  for (const char* option : {"--help", "--version"}) {
+    const std::string command = std::string("'") + DEGCALC_BINARY + "' " + option +
+                                " > /dev/full 2> /dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << option << ": wait status " << status;
+  }
+}
+
+// Operands without --batch are ignored: the interactive run reads its four answers.
+TEST(CommandLine, OperandsAreIgnoredOutsideBatchMode) {
   const std::vector<std::vector<std::string>> command_lines = {
-      {"--help", "extra"}, {"--version", "--help"}, {"-x"}, {"angles.txt", "--batch"}, {"--HELP"}};
+      {"angles.txt"}, {"-"}, {"--", "-x"}, {"--", "--batch"}, {"north.txt", "south.txt"}};
   for (const auto& arguments : command_lines) {
     ProgramRun run;
     run.arguments = arguments;
     run.input = "45\r\n30\r\n0\r\n\r\n";
     const ProgramResult r = run_program(run);
-    EXPECT_NE(r.output.find(result_label + " 45.5 \r\n"), std::string::npos) << arguments[0];
-    EXPECT_EQ(r.status, 0) << arguments[0];
+    EXPECT_NE(r.output.find(result_label + " 45.5 \r\n"), std::string::npos) << arguments.back();
+    EXPECT_EQ(r.status, 0) << arguments.back();
+    EXPECT_EQ(r.errors, "") << arguments.back();
+  }
+}
+
+// A refused command line writes its message and the usage that --help starts with, reads no
+// answer and writes nothing to standard output.
+TEST(CommandLine, RefusalIsOneLineAndTheUsage) {
+  ProgramRun help;
+  help.arguments = {"--help"};
+  const std::string help_text = run_program(help).output;
+  const std::string usage = help_text.substr(0, help_text.find("\n\n") + 1);
+  ASSERT_TRUE(usage.starts_with("Usage: degcalc\n")) << usage;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
+      {{"-V"}, "unknown option '-V'"},
+      {{"--batch=f"}, "option '--batch' takes no value"},
+      {{"-b", "f"}, "unknown option '-b'"},
+      {{"--batch", "--", "x", "--"}, ""},  // not refused: the second "--" is a file
+  };
+  for (const auto& [arguments, message] : refusals) {
+    ProgramRun run;
+    run.arguments = arguments;
+    run.input = "45\r\n30\r\n0\r\n\r\n";
+    const ProgramResult r = run_program(run);
+    if (message.empty()) {
+      EXPECT_EQ(r.errors, "degcalc: x: No such file or directory\ndegcalc: --: No such file or directory\n");
+      continue;
+    }
+    EXPECT_EQ(r.errors, "degcalc: " + message + "\n" + usage) << arguments[0];
+    EXPECT_EQ(r.output, "") << arguments[0];
+    EXPECT_EQ(r.status, 2) << arguments[0];
   }
 }
 

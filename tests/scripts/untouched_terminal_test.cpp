@@ -1,6 +1,7 @@
 // Runs that must leave the terminal alone, in a pseudo-terminal that is the controlling
-// terminal: both standard streams redirected, --help, --version and the batch mode. The
-// terminal receives no byte at all and keeps its modes.
+// terminal: both standard streams redirected, and every command line that is not the
+// interactive run (each option, operands, "--", refused options). The terminal receives no
+// byte, or only the lines written to standard error, and keeps its modes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,13 +19,23 @@ namespace {
 using terminal_test::PtySession;
 using terminal_test::SessionOptions;
 
+const std::string interactive_result = "Degr\x82" "es...... 45.5 \r\n";
+const std::string redirected_answers = "45\r\n30\r\n0\r\n\r\n";
+
 struct Untouched {
   const char* name;
   std::vector<std::string> arguments;
-  std::string input;           // in a file on standard input; empty: the terminal is standard input
+  std::string input;            // in a file on standard input; empty: the terminal is standard input
   std::string expected_output;  // found in the file on standard output
+  int status = 0;
+  std::string terminal = "";  // what reaches the terminal (standard error), whole
 };
 void PrintTo(const Untouched& c, std::ostream* os) { *os << c.name; }
+
+// The refusal's message line, then the usage lines (which start as --help does).
+Untouched refused(const char* name, std::vector<std::string> arguments, const std::string& message) {
+  return Untouched{name, std::move(arguments), "", "", 2, "degcalc: " + message + "\r\nUsage: degcalc\r\n"};
+}
 
 class TerminalLeftAlone : public testing::TestWithParam<Untouched> {};
 
@@ -34,7 +45,8 @@ TEST_P(TerminalLeftAlone, ReceivesNoByte) {
   SessionOptions options;
   options.program = DEGCALC_BINARY;
   options.shell_output = "$ seq 1 5; degcalc < answers.txt > out.txt\r\n1\r\n2\r\n3\r\n4\r\n5\r\n";
-  options.stdout_to_file = true;
+  // A refused command line has the terminal on every stream: it must not start the screen.
+  options.stdout_to_file = c.status != 2 || !c.expected_output.empty() || !c.input.empty();
   options.arguments = c.arguments;
   if (!c.input.empty()) {
     const int fd = ::mkstemp(input_path);
@@ -48,21 +60,57 @@ TEST_P(TerminalLeftAlone, ReceivesNoByte) {
   const std::optional<int> status = session.wait_exit(10000);
   if (!c.input.empty()) ::unlink(input_path);
   ASSERT_TRUE(status.has_value()) << "still running";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-  EXPECT_EQ(session.output(), "") << "bytes reached the terminal";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << "wait status " << *status;
+  if (c.status == 2 && !options.stdout_to_file) {
+    // The message and the usage, nothing else: no escape sequence, no screen.
+    EXPECT_TRUE(session.output().starts_with(c.terminal)) << session.output();
+    EXPECT_TRUE(session.output().ends_with("\r\n")) << session.output();
+    EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << session.output();
+  } else {
+    EXPECT_EQ(session.output(), c.terminal) << "bytes reached the terminal";
+  }
   EXPECT_TRUE(terminal_test::same_modes(session.modes_at_start(), session.modes_now()));
   EXPECT_EQ(session.terminal().row_text(6), "5") << "the shell's lines stay on the screen";
-  EXPECT_NE(session.stdout_file().find(c.expected_output), std::string::npos) << session.stdout_file();
+  if (options.stdout_to_file) {
+    EXPECT_NE(session.stdout_file().find(c.expected_output), std::string::npos) << session.stdout_file();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, TerminalLeftAlone,
     testing::Values(
-        Untouched{"BothStreamsRedirected", {}, "45\r\n30\r\n0\r\n\r\n", "Degr\x82" "es...... 45.5 \r\n"},
+        Untouched{"BothStreamsRedirected", {}, redirected_answers, interactive_result},
         Untouched{"BothStreamsRedirectedWithABell", {}, "4\a5\r\n30\r\n0\r\n\r\n", "\a45\r\n"},
         Untouched{"Help", {"--help"}, "", "Usage: degcalc\n"},
+        Untouched{"HelpShort", {"-h"}, "", "Usage: degcalc\n"},
+        Untouched{"HelpWithAnOperand", {"--help", "extra"}, "", "Usage: degcalc\n"},
+        Untouched{"HelpWinsOverVersion", {"--version", "--help"}, "", "Usage: degcalc\n"},
+        Untouched{"HelpWinsOverBatch", {"--batch", "-h"}, "", "Usage: degcalc\n"},
         Untouched{"Version", {"--version"}, "", "degcalc "},
-        Untouched{"Batch", {"--batch"}, "45,30\n", "45.5\n"}),
+        Untouched{"Batch", {"--batch"}, "45,30\n", "45.5\n"},
+        Untouched{"BatchDashIsStandardInput", {"--batch", "-"}, "45,30\n", "45.5\n"},
+        Untouched{"BatchAfterItsFile", {"-", "--batch"}, "45,30\n", "45.5\n"},
+        Untouched{"BatchFileAfterDoubleDash", {"--batch", "--", "-V"}, "45,30\n", "", 2,
+                  "degcalc: -V: No such file or directory\r\n"},
+        Untouched{"BatchOptionAfterDoubleDashIsAFile", {"--batch", "--", "--help"}, "45,30\n", "", 2,
+                  "degcalc: --help: No such file or directory\r\n"},
+        // Operands without --batch are ignored, as they always were: the interactive run.
+        Untouched{"OperandIgnored", {"angles.txt"}, redirected_answers, interactive_result},
+        Untouched{"DoubleDashAlone", {"--"}, redirected_answers, interactive_result},
+        Untouched{"DashWordAfterDoubleDashIgnored", {"--", "-V"}, redirected_answers, interactive_result},
+        refused("ShortUnknown", {"-V"}, "unknown option '-V'"),
+        refused("ShortWithAnOperand", {"-b", "f"}, "unknown option '-b'"),
+        refused("SwitchGivenAValue", {"--batch=f"}, "option '--batch' takes no value"),
+        refused("HelpGivenAValue", {"--help=all"}, "option '--help' takes no value"),
+        refused("CaseMatters", {"--HELP"}, "unknown option '--HELP'"),
+        refused("NoAbbreviations", {"--bat"}, "unknown option '--bat'"),
+        refused("NoBundling", {"-hh"}, "unknown option '-hh'"),
+        refused("ShortFormOfALongOption", {"-batch"}, "unknown option '-batch'"),
+        refused("UnknownBeforeHelp", {"-V", "--help"}, "unknown option '-V'"),
+        refused("UnknownAfterHelp", {"--help", "-V"}, "unknown option '-V'"),
+        refused("UnknownAmongBatchFiles", {"--batch", "north.txt", "-x"}, "unknown option '-x'"),
+        refused("UnknownAfterAnOperand", {"angles.txt", "--verbose"}, "unknown option '--verbose'"),
+        refused("EmptyLongName", {"--=x"}, "unknown option '--=x'")),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
