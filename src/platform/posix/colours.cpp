@@ -1,16 +1,13 @@
-// The PC colour table as RGB, its nearest 256-colour entries, and the SGR forms of each tier.
+// The PC palette's nearest 256-colour entries, and the SGR forms of each tier.
 #include "platform/posix/colours.hpp"
 
 #include <array>
 #include <charconv>
 
+#include "platform/palette.hpp"
+
 namespace degcalc::platform::posix {
 namespace {
-
-constexpr std::array<std::uint32_t, 16> pc_rgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 // PC colour order is blue-green-red in bits 0..2; ANSI's is red-green-blue.
 constexpr std::array<int, 8> pc_to_ansi = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -46,7 +43,7 @@ constexpr int nearest_256(std::uint32_t rgb) {
 
 constexpr std::array<int, 16> make_nearest() {
   std::array<int, 16> table{};
-  for (int c = 0; c < 16; ++c) table[c] = nearest_256(pc_rgb[c]);
+  for (int c = 0; c < 16; ++c) table[c] = nearest_256(pc_colour_rgb(c));
   return table;
 }
 constexpr std::array<int, 16> pc_256 = make_nearest();
@@ -122,8 +119,6 @@ bool keeps_direct_colour(std::string_view answer) {
   return false;
 }
 
-std::uint32_t pc_colour_rgb(int colour) { return pc_rgb[colour & 15]; }
-
 int pc_colour_256(int colour) { return pc_256[colour & 15]; }
 
 void append_colour_parameters(std::string& out, ColourTier tier, int colour, bool background) {
@@ -135,13 +130,13 @@ void append_colour_parameters(std::string& out, ColourTier tier, int colour, boo
         out += (colour & 8) != 0 ? "1" : "22";
       return;
     case ColourTier::truecolor: {
-      const std::uint32_t rgb = pc_rgb[colour & 15];
+      const std::uint32_t rgb = pc_colour_rgb(colour);
       out += background ? "48;2;" : "38;2;";
-      append_number(out, rgb >> 16);
+      append_number(out, red_of(rgb));
       out += ';';
-      append_number(out, rgb >> 8 & 0xFF);
+      append_number(out, green_of(rgb));
       out += ';';
-      append_number(out, rgb & 0xFF);
+      append_number(out, blue_of(rgb));
       return;
     }
     case ColourTier::cube256:

@@ -44,9 +44,6 @@ std::string_view direct_colour_request();
 // 24-bit colour kept as sent, in either of its forms (38;2;r;g;b or 38:2:[id]:r:g:b).
 bool keeps_direct_colour(std::string_view answer);
 
-// The RGB of PC colour 0..15, as 0xRRGGBB.
-std::uint32_t pc_colour_rgb(int colour);
-
 // The 256-colour palette entry nearest to PC colour 0..15.
 int pc_colour_256(int colour);
 

@@ -36,6 +36,7 @@
 #include "platform/cp437.hpp"
 #include "platform/key_queue.hpp"
 #include "platform/keys.hpp"
+#include "platform/palette.hpp"
 #include "platform/windows/key_events.hpp"
 #include "platform/windows/system.hpp"
 
@@ -52,11 +53,15 @@ constexpr DWORD insert_cursor_size = 50;
 constexpr UINT hang_up_status = 129;
 constexpr WORD blank_attribute = 0x07;
 
-// The PC's sixteen colours as the console's colour table holds them (0x00BBGGRR).
-constexpr COLORREF pc_palette[16] = {
-    0x000000, 0xAA0000, 0x00AA00, 0xAAAA00, 0x0000AA, 0xAA00AA, 0x0055AA, 0xAAAAAA,
-    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
-};
+// The PC palette as the console's colour table holds it (0x00BBGGRR).
+constexpr std::array<COLORREF, 16> console_palette = [] {
+  std::array<COLORREF, 16> table{};
+  for (int c = 0; c < 16; ++c) {
+    const std::uint32_t rgb = pc_colour_rgb(c);
+    table[std::size_t(c)] = RGB(red_of(rgb), green_of(rgb), blue_of(rgb));
+  }
+  return table;
+}();
 
 bool is_console(HANDLE handle, DWORD& mode) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
@@ -356,11 +361,11 @@ class WindowsConsole final : public Console {
     }
   }
 
-  bool set_palette(const COLORREF (&table)[16]) {
+  bool set_palette(const std::array<COLORREF, 16>& table) {
     CONSOLE_SCREEN_BUFFER_INFOEX info{};
     info.cbSize = sizeof info;
     if (!GetConsoleScreenBufferInfoEx(display_, &info)) return false;
-    std::copy(std::begin(table), std::end(table), info.ColorTable);
+    std::copy(table.begin(), table.end(), info.ColorTable);
     // The call reads the window's right and bottom edges as exclusive, where the query gave
     // them inclusive: without this the window shrinks by a row and a column.
     ++info.srWindow.Right;
@@ -372,9 +377,9 @@ class WindowsConsole final : public Console {
     CONSOLE_SCREEN_BUFFER_INFOEX info{};
     info.cbSize = sizeof info;
     if (!GetConsoleScreenBufferInfoEx(display_, &info)) return;
-    std::copy(std::begin(info.ColorTable), std::end(info.ColorTable), saved_palette_);
-    if (std::equal(std::begin(pc_palette), std::end(pc_palette), saved_palette_)) return;
-    palette_loaded_ = set_palette(pc_palette);
+    std::copy(std::begin(info.ColorTable), std::end(info.ColorTable), saved_palette_.begin());
+    if (console_palette == saved_palette_) return;
+    palette_loaded_ = set_palette(console_palette);
   }
 
   // Brings the console window up to date: the rows that changed since the last paint (every
@@ -510,7 +515,7 @@ class WindowsConsole final : public Console {
   DWORD saved_keyboard_mode_ = 0;
   DWORD saved_display_mode_ = 0;
   CONSOLE_CURSOR_INFO saved_cursor_{normal_cursor_size, TRUE};
-  COLORREF saved_palette_[16] = {};
+  std::array<COLORREF, 16> saved_palette_{};
   bool palette_loaded_ = false;
   std::atomic<bool> handed_back_{false};
   std::atomic<int> pending_breaks_{0};
