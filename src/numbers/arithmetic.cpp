@@ -13,7 +13,7 @@ namespace {
 
 template <ExtendedUnit U>
 constexpr Arithmetic bind(const char* name) {
-  return Arithmetic{name, &read_field<U>, &number_text<U>, &formula<U>};
+  return Arithmetic{name, &read_field<U>, &number_text<U>, &formula<U>, &extended_formula<U>};
 }
 
 constexpr Arithmetic software = bind<SoftUnit>("software");

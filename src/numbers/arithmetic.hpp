@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "numbers/extended.hpp"
 #include "numbers/results.hpp"
 
 namespace degcalc::numbers {
@@ -17,6 +18,8 @@ struct Arithmetic {
   std::string_view (*number_text)(float value, NumberTextBuffer& buffer);
   // degrees + minutes / 60 + seconds / 3600, five roundings, the store to Single last.
   FormulaResult (*formula)(float degrees, float minutes, float seconds);
+  // The formula's four extended roundings on extended operands, without the store to Single.
+  Extended (*extended_formula)(Extended degrees, Extended minutes, Extended seconds);
 };
 
 bool hardware_unit_present();

@@ -63,10 +63,23 @@ FormulaResult formula(float degrees, float minutes, float seconds) {
   return {std::bit_cast<float>(result), 0};
 }
 
+template <ExtendedUnit U>
+Extended extended_formula(Extended degrees, Extended minutes, Extended seconds) {
+  [[maybe_unused]] typename U::Environment environment;
+  auto single = [](float x) { return U::from_single(std::bit_cast<std::uint32_t>(x)); };
+  Flags flags = 0;
+  const auto t1 = U::div(U::from_bits(minutes), single(60.0f), flags);
+  const auto t2 = U::add(t1, U::from_bits(degrees), flags);
+  const auto t3 = U::div(U::from_bits(seconds), single(3600.0f), flags);
+  return U::bits(U::add(t2, t3, flags));
+}
+
 template FormulaResult formula<SoftUnit>(float degrees, float minutes, float seconds);
+template Extended extended_formula<SoftUnit>(Extended degrees, Extended minutes, Extended seconds);
 
 #if DEGCALC_HARD_UNIT
 template FormulaResult formula<HardUnit>(float degrees, float minutes, float seconds);
+template Extended extended_formula<HardUnit>(Extended degrees, Extended minutes, Extended seconds);
 #endif
 
 }  // namespace degcalc::numbers

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "numbers/extended.hpp"
 #include "numbers/results.hpp"
 #include "numbers/unit.hpp"
 
@@ -14,5 +15,11 @@ namespace degcalc::numbers {
 // Singles only the store can raise one (overflow, at 2^128 - 2^103 and above).
 template <ExtendedUnit U>
 FormulaResult formula(float degrees, float minutes, float seconds);
+
+// The same four extended roundings on extended operands, without the store to Single: the
+// value that coordinate conversion rounds to its own decimal places. Finite operands below
+// 2^16000 cannot raise an error here, so none is reported.
+template <ExtendedUnit U>
+Extended extended_formula(Extended degrees, Extended minutes, Extended seconds);
 
 }  // namespace degcalc::numbers

@@ -18,7 +18,7 @@ namespace {
 
 // The real field reader, in the software unit; only read_field is used here.
 const numbers::Arithmetic field_reading{"software", &numbers::read_field<numbers::SoftUnit>,
-                                        nullptr, nullptr};
+                                        nullptr, nullptr, nullptr};
 
 constexpr char degrees_prompt[] = "          Degr\x82" "es..... ";
 constexpr int prompt_row = 10;
