@@ -1,0 +1,38 @@
+// A line's reading, its values and their text.
+#include "geo/coordinate_line.hpp"
+
+#include <cstring>
+
+#include "geo/angle_value.hpp"
+#include "geo/decimal_places.hpp"
+#include "geo/notation_reader.hpp"
+
+namespace degcalc::geo {
+namespace {
+
+constexpr std::string_view error_prefix = "ERROR: ";
+
+std::size_t put(char* out, std::size_t at, std::string_view text) {
+  std::memcpy(out + at, text.data(), text.size());
+  return at + text.size();
+}
+
+}  // namespace
+
+CoordinateOutcome convert_coordinates(const numbers::Arithmetic& arithmetic, const GeoOptions& options,
+                                      std::string_view line, std::string_view line_end, char* out) {
+  const Reading reading = read_coordinates(line);
+  std::size_t at = 0;
+  if (reading.angles < 0) {
+    at = put(out, at, error_prefix);
+    at = put(out, at, reading.refusal.view());
+    return {put(out, at, line_end), true};
+  }
+  for (int i = 0; i < reading.angles; ++i) {
+    if (i > 0) out[at++] = reading.separator;
+    at += write_decimal(angle_value(arithmetic, reading.angle[i]), options.places, out + at);
+  }
+  return {put(out, at, line_end), false};
+}
+
+}  // namespace degcalc::geo

@@ -1,0 +1,22 @@
+// An extended value written in decimal with a fixed number of places, rounded once from its
+// exact binary value, ties to even (as the C library's fixed notation does).
+//
+// Settled here: a value that rounds to zero is written without a minus sign ("0.000000", not
+// "-0.000000"): a coordinate of zero lies on neither side.
+#pragma once
+#include <cstddef>
+
+#include "numbers/extended.hpp"
+
+namespace degcalc::geo {
+
+inline constexpr int fewest_places = 0;
+inline constexpr int most_places = 15;
+// A sign, nine integer digits, the point and 15 places.
+inline constexpr std::size_t longest_decimal_text = 1 + 9 + 1 + most_places;
+
+// `value` is finite with a magnitude below 10^9; `places` is 0 to 15. Writes the text to `out`
+// (room for longest_decimal_text bytes) and returns its length.
+std::size_t write_decimal(numbers::Extended value, int places, char* out);
+
+}  // namespace degcalc::geo
