@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "batch/line_stream.hpp"
 #include "numbers/arithmetic.hpp"
 
 namespace degcalc::batch {
@@ -11,10 +12,6 @@ namespace degcalc::batch {
 // "ERROR: Type mismatch" and its line feed is the longest output line.
 inline constexpr std::size_t longest_output_line = 32;
 
-struct LineOutcome {
-  std::size_t length = 0;  // of the output line, its line feed included
-  bool failed = false;     // refused, or an error of a field or of the formula
-};
 
 // `line` holds `length` bytes without their line end and is followed by a zero byte.
 // Missing trailing fields are 0; a fourth field, or a field that is not a number, refuses the
