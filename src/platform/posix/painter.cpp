@@ -142,12 +142,8 @@ void Painter::forget() {
   shape_ = CursorShape::hidden;
 }
 
-int Painter::screen_row_shown(int terminal_row) const {
-  return last_row_kept_ && terminal_row == visible_rows_ ? screen_rows_ : terminal_row + top_;
-}
-
 const Cell& Painter::wanted(const ScreenView& screen, int row, int column) const {
-  return screen.cells.at(screen_row_shown(row), column + left_);
+  return screen.cells.at(view_.screen_row(row), view_.screen_column(column));
 }
 
 bool Painter::looks_same(const Shown& shown, const Cell& cell) const {
@@ -155,15 +151,6 @@ bool Painter::looks_same(const Shown& shown, const Cell& cell) const {
   if (is_blank(shown.cell.character) && is_blank(cell.character))
     return background_of(shown.cell.attribute) == background_of(cell.attribute);
   return shown.cell == cell;
-}
-
-// A smaller terminal shows the part of the screen that holds the cursor, as near the
-// screen's top-left corner as that allows: the same cursor always gives the same view.
-void Painter::follow_cursor(const ScreenView& screen) {
-  const int row = std::clamp(screen.cursor_row, 1, screen.cells.rows - (last_row_kept_ ? 1 : 0));
-  const int column = std::clamp(screen.cursor_column, 1, screen.cells.columns);
-  top_ = std::max(row - window_rows(), 0);
-  left_ = std::max(column - visible_columns_, 0);
 }
 
 // The last row holds the key line while that is on; blanks alone, whatever their colour,
@@ -177,22 +164,19 @@ bool Painter::last_row_in_use(const ScreenView& screen) const {
 
 void Painter::paint(const ScreenView& screen, std::string& out) {
   if (rows_ < 1 || columns_ < 1 || screen.cells.rows < 1 || screen.cells.columns < 1) return;
-  visible_rows_ = std::min(screen.cells.rows, rows_);
-  visible_columns_ = std::min(screen.cells.columns, columns_);
-  const int old_top = top_;
-  const int old_left = left_;
-  const bool old_kept = last_row_kept_;
-  screen_rows_ = screen.cells.rows;
-  last_row_kept_ = visible_rows_ > 1 && visible_rows_ < screen.cells.rows && last_row_in_use(screen);
-  follow_cursor(screen);
-  if (top_ != old_top || left_ != old_left || last_row_kept_ != old_kept) viewport_moved_ = true;
+  const Viewport old_view = view_;
+  view_ = follow_cursor({screen.cells.columns, screen.cells.rows}, {columns_, rows_},
+                        {screen.cursor_row, screen.cursor_column}, last_row_in_use(screen));
+  if (view_.top != old_view.top || view_.left != old_view.left ||
+      view_.last_row_kept != old_view.last_row_kept)
+    viewport_moved_ = true;
 
   body_.clear();
   if (!viewport_moved_) apply_scrolls(body_);
   scrolls_.clear();
   viewport_moved_ = false;
   int rows_drawn = 0;
-  for (int row = 1; row <= visible_rows_; ++row) {
+  for (int row = 1; row <= view_.rows; ++row) {
     const std::size_t before = body_.size();
     paint_row(screen, row, body_);
     if (body_.size() != before) ++rows_drawn;
@@ -215,13 +199,13 @@ void Painter::apply_scrolls(std::string& out) {
     while (i + count < scrolls_.size() && scrolls_[i + count].top == scrolls_[i].top &&
            scrolls_[i + count].bottom == scrolls_[i].bottom)
       ++count;
-    const int first = std::max(scrolls_[i].top - top_, 1);
-    const int last = std::min(scrolls_[i].bottom - top_, window_rows());
+    const int first = std::max(scrolls_[i].top - view_.top, 1);
+    const int last = std::min(scrolls_[i].bottom - view_.top, view_.window_rows());
     i += count;
     if (first > last) continue;
     const int lines = int(std::min<std::size_t>(count, std::size_t(last - first + 1)));
     if (last > first && lines < last - first + 1) {
-      if (columns_ > visible_columns_ && pen_.background != -1) {
+      if (columns_ > view_.columns && pen_.background != -1) {
         out += "\x1b[49m";  // the new rows' blanks beyond the screen stay in the default colour
         pen_.background = -1;
       }
@@ -245,7 +229,7 @@ void Painter::apply_scrolls(std::string& out) {
 }
 
 void Painter::paint_row(const ScreenView& screen, int row, std::string& out) {
-  for (int column = 1; column <= visible_columns_; ++column) {
+  for (int column = 1; column <= view_.columns; ++column) {
     const Cell& cell = wanted(screen, row, column);
     if (looks_same(shown(row, column), cell)) continue;
     if (is_blank(cell.character)) {
@@ -273,13 +257,13 @@ int Painter::paint_blank_run(const ScreenView& screen, int row, int column, std:
   const int background = background_of(first.attribute);
   int end = column;
   int changed = 0;
-  for (int c = column; c <= visible_columns_; ++c) {
+  for (int c = column; c <= view_.columns; ++c) {
     const Cell& cell = wanted(screen, row, c);
     if (!is_blank(cell.character) || background_of(cell.attribute) != background) break;
     end = c;
     if (!looks_same(shown(row, c), cell)) ++changed;
   }
-  const bool to_edge = end == visible_columns_ && visible_columns_ == columns_;
+  const bool to_edge = end == view_.columns && view_.columns == columns_;
   if (!(to_edge && changed >= blanks_worth_erasing_to_edge) && changed < blanks_worth_erasing_inside)
     return 0;
   move_to(screen, row, column, out);
@@ -295,12 +279,8 @@ int Painter::paint_blank_run(const ScreenView& screen, int row, int column, std:
 }
 
 void Painter::paint_cursor(const ScreenView& screen, std::string& out) {
-  const int row = last_row_kept_ && screen.cursor_row >= screen.cells.rows
-                      ? visible_rows_
-                      : std::clamp(screen.cursor_row - top_, 1, window_rows());
-  const int column =
-      std::clamp(std::min(screen.cursor_column, screen.cells.columns) - left_, 1, visible_columns_);
-  move_to(screen, row, column, out);
+  const Position shown_at = view_.cursor_shown({screen.cursor_row, screen.cursor_column});
+  move_to(screen, shown_at.row, shown_at.column, out);
   if (screen.cursor == CursorShape::hidden) return;
   if (shape_ != screen.cursor) {
     const bool insert = screen.cursor == CursorShape::insert;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console.hpp"
+#include "platform/viewport.hpp"
 #include "platform/posix/colours.hpp"
 
 namespace degcalc::platform::posix {
@@ -55,12 +56,12 @@ class Painter {
   // Appends what brings the terminal up to `screen`.
   void paint(const ScreenView& screen, std::string& out);
 
-  // The part of the screen that the terminal shows: screen row top + r is terminal row r,
-  // except that a terminal shorter than the screen keeps its last row for the screen's last
-  // row while that holds something (the key line).
-  int viewport_top() const { return top_; }
-  int screen_row_shown(int terminal_row) const;
-  int viewport_left() const { return left_; }
+  // The part of the screen that the terminal shows (viewport.hpp); a terminal shorter than
+  // the screen keeps its last row for the screen's last row while that holds something (the
+  // key line).
+  int viewport_top() const { return view_.top; }
+  int screen_row_shown(int terminal_row) const { return view_.screen_row(terminal_row); }
+  int viewport_left() const { return view_.left; }
   const TerminalStyle& style() const { return style_; }
 
  private:
@@ -77,9 +78,7 @@ class Painter {
   enum class Visibility : std::uint8_t { unknown, hidden, shown };
 
   void reset_state(int terminal_rows, int terminal_columns);
-  void follow_cursor(const ScreenView& screen);
   bool last_row_in_use(const ScreenView& screen) const;
-  int window_rows() const { return visible_rows_ - (last_row_kept_ ? 1 : 0); }
   void apply_scrolls(std::string& out);
   void paint_row(const ScreenView& screen, int row, std::string& out);
   int paint_blank_run(const ScreenView& screen, int row, int column, std::string& out);
@@ -99,13 +98,8 @@ class Painter {
   TerminalStyle style_;
   int rows_ = 0;  // the terminal's size
   int columns_ = 0;
-  int visible_rows_ = 0;  // the part of it that shows the screen, from its top-left corner
-  int visible_columns_ = 0;
-  int top_ = 0;  // viewport offset into the screen
-  int left_ = 0;
+  Viewport view_;  // the part of the terminal that shows the screen, from its top-left corner
   bool viewport_moved_ = true;
-  bool last_row_kept_ = false;  // the terminal's last row shows the screen's last row
-  int screen_rows_ = 0;
   std::vector<Shown> shown_;
   struct Scroll {
     int top, bottom;

@@ -37,6 +37,7 @@
 #include "platform/key_queue.hpp"
 #include "platform/keys.hpp"
 #include "platform/palette.hpp"
+#include "platform/viewport.hpp"
 #include "platform/windows/key_events.hpp"
 #include "platform/windows/system.hpp"
 
@@ -394,19 +395,11 @@ class WindowsConsole final : public Console {
       repaint_all_ = true;
     }
     const Size size = window_size(window);
-    const int visible_rows = std::min(screen_.rows, size.rows);
-    const int visible_columns = std::min(screen_.columns, size.columns);
-    if (visible_rows < 1 || visible_columns < 1) return;
-    const int row = std::clamp(cursor_row_, 1, screen_.rows);
-    const int column = std::clamp(cursor_column_, 1, screen_.columns);
-    const int top = std::max(row - visible_rows, 0);
-    const int left = std::max(column - visible_columns, 0);
-    if (top != top_ || left != left_ || visible_rows != visible_rows_ ||
-        visible_columns != visible_columns_) {
-      top_ = top;
-      left_ = left;
-      visible_rows_ = visible_rows;
-      visible_columns_ = visible_columns;
+    if (size.rows < 1 || size.columns < 1 || screen_.rows < 1 || screen_.columns < 1) return;
+    const Viewport view = follow_cursor({screen_.columns, screen_.rows}, size,
+                                        {cursor_row_, cursor_column_});
+    if (view != view_) {
+      view_ = view;
       repaint_all_ = true;
     }
     if (!cells_released_) {
@@ -415,8 +408,9 @@ class WindowsConsole final : public Console {
       repaint_all_ = false;
     }
 
-    SetConsoleCursorPosition(display_, {SHORT(window.Left + column - 1 - left),
-                                        SHORT(window.Top + row - 1 - top)});
+    const Position cursor = view_.cursor_shown({cursor_row_, cursor_column_});
+    SetConsoleCursorPosition(display_, {SHORT(window.Left + cursor.column - 1),
+                                        SHORT(window.Top + cursor.row - 1)});
     if (shape_ != shown_shape_ || !shape_known_) {
       CONSOLE_CURSOR_INFO cursor{normal_cursor_size, TRUE};
       if (shape_ == CursorShape::insert) cursor.dwSize = insert_cursor_size;
@@ -435,37 +429,37 @@ class WindowsConsole final : public Console {
       FillConsoleOutputCharacterW(display_, L' ', DWORD(size.columns), start, &done);
       FillConsoleOutputAttribute(display_, blank_attribute, DWORD(size.columns), start, &done);
     }
-    shadow_.assign(std::size_t(visible_rows_ * visible_columns_), unknown_look);
+    shadow_.assign(std::size_t(view_.rows * view_.columns), unknown_look);
   }
 
   const Cell& visible_cell(int row, int column) const {  // 0-based in the window
-    return screen_.at(row + top_ + 1, column + left_ + 1);
+    return screen_.at(view_.screen_row(row + 1), view_.screen_column(column + 1));
   }
 
   void paint_changed_rows() {
     int first = -1, last = -1;
-    for (int r = 0; r < visible_rows_; ++r) {
-      for (int c = 0; c < visible_columns_; ++c) {
-        if (look(visible_cell(r, c)) == shadow_[std::size_t(r * visible_columns_ + c)]) continue;
+    for (int r = 0; r < view_.rows; ++r) {
+      for (int c = 0; c < view_.columns; ++c) {
+        if (look(visible_cell(r, c)) == shadow_[std::size_t(r * view_.columns + c)]) continue;
         if (first < 0) first = r;
         last = r;
         break;
       }
     }
     if (first < 0) return;
-    chars_.resize(std::size_t((last - first + 1) * visible_columns_));
+    chars_.resize(std::size_t((last - first + 1) * view_.columns));
     for (int r = first; r <= last; ++r) {
-      for (int c = 0; c < visible_columns_; ++c) {
+      for (int c = 0; c < view_.columns; ++c) {
         const Cell& cell = visible_cell(r, c);
-        CHAR_INFO& shown = chars_[std::size_t((r - first) * visible_columns_ + c)];
+        CHAR_INFO& shown = chars_[std::size_t((r - first) * view_.columns + c)];
         shown.Char.UnicodeChar = wchar_t(cp437_glyph(cell.character));
         shown.Attributes = cell.attribute;
-        shadow_[std::size_t(r * visible_columns_ + c)] = look(cell);
+        shadow_[std::size_t(r * view_.columns + c)] = look(cell);
       }
     }
     SMALL_RECT region{window_.Left, SHORT(window_.Top + first),
-                      SHORT(window_.Left + visible_columns_ - 1), SHORT(window_.Top + last)};
-    WriteConsoleOutputW(display_, chars_.data(), {SHORT(visible_columns_), SHORT(last - first + 1)},
+                      SHORT(window_.Left + view_.columns - 1), SHORT(window_.Top + last)};
+    WriteConsoleOutputW(display_, chars_.data(), {SHORT(view_.columns), SHORT(last - first + 1)},
                         {0, 0}, &region);
   }
 
@@ -531,10 +525,9 @@ class WindowsConsole final : public Console {
   bool shape_known_ = false;
 
   SMALL_RECT window_{};
-  int top_ = 0, left_ = 0;  // viewport offset into the screen
-  int visible_rows_ = 0, visible_columns_ = 0;
+  Viewport view_;  // the part of the window that shows the screen
   bool repaint_all_ = true;
-  std::vector<std::uint32_t> shadow_;  // the looks of the window's cells, visible_rows_ x visible_columns_
+  std::vector<std::uint32_t> shadow_;  // the looks of the window's cells, view_.rows x view_.columns
   std::vector<CHAR_INFO> chars_;
 
   std::array<std::uint8_t, 4096> stdout_buffer_{};
