@@ -25,11 +25,32 @@ std::string select(Request& request, std::string_view option, std::string_view) 
   return choose_mode(request, mode, option);
 }
 
+// The coordinate options record their value and remember that one was given.
+std::string places(Request& request, std::string_view option, std::string_view value) {
+  if (request.geo_option.empty()) request.geo_option = option;
+  int number = -1;
+  if (value.size() == 1 || value.size() == 2) {
+    number = 0;
+    for (const char c : value) number = c >= '0' && c <= '9' && number >= 0 ? number * 10 + (c - '0') : -1;
+  }
+  if (number < 0 || number > 15)
+    return "option '" + std::string(option) + "' takes a number of places from 0 to 15, not '" + std::string(value) + "'";
+  request.geo.places = number;
+  return {};
+}
+
 constexpr std::array option_table{
     Option{"--batch", "", "",
            "convert the angles of each FILE in turn (none, or -, is standard\n"
            "input), one \"degrees[,minutes[,seconds]]\" a line, each into one line",
            select<Mode::batch>},
+    Option{"--geo", "", "",
+           "convert the coordinates of each FILE in turn (none, or -, is standard\n"
+           "input), one angle or a lat/lon pair a line, as people write them\n"
+           "(40°26'46\"N, 40:26:46, 40 26 46, -73.98, N 40 26 46 W 79 58 56),\n"
+           "to decimal degrees",
+           select<Mode::geo>},
+    Option{"--places", "", "N", "digits after the point of --geo's degrees, 0 to 15 (default 6)", places},
     Option{"--help", "-h", "", "write this text and end", select<Mode::help>},
     Option{"--version", "", "", "write the program's name and version and end", select<Mode::version>},
 };
@@ -59,6 +80,13 @@ std::string read_option(Request& request, std::string_view argument, const char*
   return option->apply(request, option->name, next);
 }
 
+Request refused_request(std::string message) {
+  Request request;
+  request.mode = Mode::refused;
+  request.refusal = "degcalc: " + message;
+  return request;
+}
+
 }  // namespace
 
 std::span<const Option> options() { return option_table; }
@@ -75,17 +103,21 @@ Request read_command_line(int argc, const char* const* argv) {
     } else {
       bool used_next = false;
       std::string refusal = read_option(request, argument, i + 1 < argc ? argv[i + 1] : nullptr, used_next);
-      if (!refusal.empty()) return Request{Mode::refused, {}, {}, "degcalc: " + refusal};
+      if (!refusal.empty()) return refused_request(std::move(refusal));
       if (used_next) ++i;
     }
   }
-  if (request.mode != Mode::batch) request.files.clear();
+  if (!request.geo_option.empty() && request.mode != Mode::geo && request.mode != Mode::help &&
+      request.mode != Mode::version)
+    return refused_request("option '" + std::string(request.geo_option) + "' needs --geo");
+  if (request.mode != Mode::batch && request.mode != Mode::geo) request.files.clear();
   return request;
 }
 
 std::string_view usage_synopsis() {
   return "Usage: degcalc\n"
          "       degcalc --batch [FILE...]\n"
+         "       degcalc --geo [--places N] [FILE...]\n"
          "       degcalc --help | -h | --version\n";
 }
 
@@ -130,14 +162,28 @@ carriage return, writes the prompts, answers and result in code page 437
 with CR LF line ends, and leaves the terminal alone:
   printf '45\r\n30\r\n0\r\n\r\n' | degcalc > out.txt
 
-Batch mode: each line of each FILE in turn gives one line of output: the
-result, or "ERROR: " and the message (Overflow, Type mismatch, Redo from
-start):
-  printf '45,30\n10,20,30\n' | degcalc --batch
-prints 45.5 and 10.34167.
+Coordinate files (GIS, GPS, survey data): use --geo. Each line holds one
+angle or a pair, written with unit marks, colons or blanks, a sign or a
+hemisphere letter (N S E W, before or after) on the whole angle; pairs are
+separated by a comma, semicolon or tab, or told apart by hemispheres or
+marks. Each angle becomes decimal degrees with --places digits (default 6,
+about 0.1 m), a pair's values separated as in the input; a line that
+cannot be read gives "ERROR: " and the reason (status 1):
+  printf '%s\n' "40 26 46" -73:58:56 "40.4462,-79.9822" | degcalc --geo
+prints 40.446111, -73.982222 and 40.446200,-79.982200.
 
-Exit status: 0 a normal end; 1 a run-time error ended the run (batch mode:
-a line failed); 2 the command line was refused, or batch mode: a FILE could
+Batch mode (--batch) is the program's own answer rules over a file: each
+line "degrees[,minutes[,seconds]]" is read as three answers are read, and
+its result is what the interactive run shows, seven digits at most, or
+"ERROR: " and the message (Overflow, Type mismatch, Redo from start):
+  printf '45,30\n10,20,30\n' | degcalc --batch
+prints 45.5 and 10.34167. It is not for coordinate files: "-73,58,56" gives
+-72.01778 (the minutes and seconds are added to -73, as the program adds
+them), and "40 26 46" gives 402646 (blanks inside a number are ignored);
+--geo reads them as -73.982222 and 40.446111.
+
+Exit status: 0 a normal end; 1 a run-time error ended the run (--batch, --geo:
+a line failed); 2 the command line was refused, or --batch, --geo: a FILE could
 not be read or standard output could not be written; 130 the break key
 ended the run; 255 the floating-point unit cannot be prepared. A batch whose
 output pipe is closed ends as the signal SIGPIPE ends it (a shell shows 141).

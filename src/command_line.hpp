@@ -8,7 +8,10 @@
 // - An argument that begins with "-" and is no option, a switch given a value ("--batch=f"),
 //   or an option that lacks its value refuses the whole command line: a one-line message and
 //   the usage on standard error, status 2, before anything else is done.
-// - Operands are the batch mode's files; without --batch they are ignored, as they always were.
+// - Operands are the file modes' files; without --batch or --geo they are ignored, as they
+//   always were.
+// - The coordinate options (--places) belong to --geo: given without it, they refuse the
+//   command line, since the run would not do what they ask.
 // - --help wins over every other request, then --version; the other options pick the mode.
 // - Long options are matched whole (no abbreviations); a value follows as "--name=value" or
 //   as the next argument. Short options are not bundled.
@@ -18,15 +21,19 @@
 #include <string_view>
 #include <vector>
 
+#include "geo/geo_options.hpp"
+
 namespace degcalc {
 
-enum class Mode { interactive, help, version, batch, refused };
+enum class Mode { interactive, help, version, batch, geo, refused };
 
 struct Request {
   Mode mode = Mode::interactive;
   std::string_view mode_option;         // the option that chose the mode, for messages
   std::vector<std::string_view> files;  // the operands: the batch mode's files; none is standard input
   std::string refusal;                  // Mode::refused: the one-line message, without its line end
+  geo::GeoOptions geo;                  // the coordinate modes' options
+  std::string_view geo_option;          // the first coordinate option given, for messages
 };
 
 // One row of the option table. A new option is a new row in command_line.cpp: its names, the

@@ -8,6 +8,7 @@
 
 #include "batch/batch_run.hpp"
 #include "command_line.hpp"
+#include "geo/geo_run.hpp"
 #include "numbers/unit_choice.hpp"
 #include "procedure/conversion.hpp"
 #include "runtime/program.hpp"
@@ -55,7 +56,8 @@ int refuse(const Request& request) {
   return command_line_refused;
 }
 
-int batch_mode(const Request& request) {
+// The file modes: the unit that NO87 chooses, as for an interactive run, then the files.
+int file_mode(const Request& request) {
   platform::ByteStreams& streams = backend::process_byte_streams();
   const char* no87 = std::getenv(numbers::no87_variable);
   const numbers::Arithmetic* arithmetic =
@@ -65,6 +67,7 @@ int batch_mode(const Request& request) {
     write_to(streams.standard_error(), message);
     return batch::batch_no_floating_point;
   }
+  if (request.mode == Mode::geo) return geo::run_geo(request.files, request.geo, *arithmetic, streams);
   return batch::run_batch(request.files, *arithmetic, streams);
 }
 
@@ -81,7 +84,8 @@ int main(int argc, char** argv) {
   switch (request.mode) {
     case Mode::help: return write_standard_output(usage_text());
     case Mode::version: return write_standard_output("degcalc " DEGCALC_VERSION "\n");
-    case Mode::batch: return batch_mode(request);
+    case Mode::batch:
+    case Mode::geo: return file_mode(request);
     case Mode::refused: return refuse(request);
     case Mode::interactive: break;
   }

@@ -173,7 +173,8 @@ TEST(CommandLine, HelpTellsTheOptionsAndStatuses) {
     EXPECT_EQ(r.errors, "") << option;
     EXPECT_TRUE(r.output.starts_with("Usage: degcalc\n")) << r.output;
     for (const char* topic :
-         {"--batch [FILE...]", "  --batch ", "  -h, --help ", "  --version ", "  --  ", "redirected",
+         {"--batch [FILE...]", "  --batch ", "--geo [--places N] [FILE...]", "  --geo ", "  --places N ",
+          "-73,58,56", "40 26 46", "  -h, --help ", "  --version ", "  --  ", "redirected",
           "Exit status", "0 a normal end", "1 a run-time error", "2 the command line was refused",
           "standard output could not be written", "130", "141", "255", "NO87", "Ctrl-C"})
       EXPECT_NE(r.output.find(topic), std::string::npos) << option << " lacks " << topic;

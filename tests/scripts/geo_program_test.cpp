@@ -1,0 +1,125 @@
+// The real program's coordinate mode as scripts use it: the coordinate files of the examples
+// users bring (signed western and southern angles, blanks, pairs, marks, hemispheres, byte-order
+// mark, CR LF), error lines and statuses, files, places, and its command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_runner.hpp"
+
+namespace degcalc::scripts_test {
+namespace {
+
+ProgramResult geo(const std::string& input, std::vector<std::string> options = {}) {
+  ProgramRun run;
+  run.arguments = {"--geo"};
+  run.arguments.insert(run.arguments.end(), options.begin(), options.end());
+  run.input = input;
+  return run_program(run);
+}
+
+struct Transcript {
+  const char* name;
+  std::vector<std::string> options;
+  std::string input;
+  std::string output;
+  int status;
+};
+
+const Transcript transcripts[] = {
+    {"SignedWesternAndSouthernAngles", {}, "-73 58 56\n-33:51:35.9\n-0:30\n",
+     "-73.982222\n-33.859972\n-0.500000\n", 0},
+    {"BlankSeparatedNumbers", {}, "40 26 46\n40 26.5\n40 26 46.3 N\n", "40.446111\n40.441667\n40.446194\n", 0},
+    {"LatLonPairs", {}, "40.446195,-79.982222\n40.446195;-79.982222\n40.446195\t-79.982222\n40.446195 -79.982222\n",
+     "40.446195,-79.982222\n40.446195;-79.982222\n40.446195\t-79.982222\n40.446195 -79.982222\n", 0},
+    {"MarksColonsLettersHemispheres", {},
+     "40°26'46\"N 79°58'56\"W\n40:26:46N 79:58:56W\n40d26m46s\nN 40 26 46\nN 59°12'7.7\" W 02°15'39.6\"\n",
+     "40.446111 -79.982222\n40.446111 -79.982222\n40.446111\n40.446111\n59.202139 -2.261000\n", 0},
+    {"MorePlacesThanTheScreen", {"--places", "7"}, "122.4194155\n-122.41941551\n", "122.4194155\n-122.4194155\n", 0},
+    {"NoPlaces", {"--places=0"}, "40.5\n41.5\n-0.4\n", "40\n42\n0\n", 0},
+    {"FifteenPlaces", {"--places", "15"}, "10 20 30\n", "10.341666666666667\n", 0},
+    {"RefusedLinesAndTheRunGoesOn", {}, "40 26 46 79\n40,26,46\n40N 50S\n40:75\n41\n",
+     "ERROR: four numbers in a row at column 10\n"
+     "ERROR: 3 values separated by commas; a line holds one angle or a pair (degrees,minutes,seconds lines are for --batch)\n"
+     "ERROR: two latitudes\nERROR: minutes 75 not below 60\n41.000000\n", 1},
+    {"LineEndsEmptyLinesAndByteOrderMark", {}, "\xEF\xBB\xBF" "40 30\r\n\r\n\n  \n-1\r\n2", "40.500000\r\n\r\n\n\n-1.000000\r\n2.000000\n", 0},
+    {"OlderCodePagesDegreeSigns", {}, "40\xB0" "30'\n40\xF8" "30'\n", "40.500000\n40.500000\n", 0},
+};
+
+class GeoTranscripts : public testing::TestWithParam<Transcript> {};
+
+TEST_P(GeoTranscripts, OutputAndStatus) {
+  const Transcript& t = GetParam();
+  for (const bool software : {false, true}) {
+    ProgramRun run;
+    run.arguments = {"--geo"};
+    run.arguments.insert(run.arguments.end(), t.options.begin(), t.options.end());
+    run.input = t.input;
+    if (software) run.environment = {"NO87=soft"};
+    const ProgramResult r = run_program(run);
+    EXPECT_EQ(r.output, t.output) << (software ? "software unit" : "hardware unit");
+    EXPECT_EQ(r.status, t.status);
+    EXPECT_EQ(r.errors, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GeoTranscripts, testing::ValuesIn(transcripts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same lines through --batch keep the program's own answers: the reason --geo exists.
+TEST(GeoProgram, BatchKeepsTheProgramsAnswersForTheSameLines) {
+  ProgramRun run;
+  run.arguments = {"--batch"};
+  run.input = "-73,58,56\n40 26 46\n";
+  const ProgramResult r = run_program(run);
+  EXPECT_EQ(r.output, "-72.01778\n402646\n");
+  EXPECT_EQ(geo("-73 58 56\n40 26 46\n").output, "-73.982222\n40.446111\n");
+}
+
+TEST(GeoProgram, FilesInTurnAndOneThatCannotBeRead) {
+  const std::string dir = testing::TempDir();
+  const std::string a = dir + "/geo_a.txt", b = dir + "/geo_b.txt";
+  FILE* f = std::fopen(a.c_str(), "w");
+  std::fputs("1 30\n", f);
+  std::fclose(f);
+  f = std::fopen(b.c_str(), "w");
+  std::fputs("S 2 15", f);
+  std::fclose(f);
+  ProgramRun run;
+  run.arguments = {"--geo", a, dir + "/missing.txt", "-", b};
+  run.input = "3\n";
+  const ProgramResult r = run_program(run);
+  EXPECT_EQ(r.output, "1.500000\n3.000000\n-2.250000\n");
+  EXPECT_EQ(r.errors, "degcalc: " + dir + "/missing.txt: No such file or directory\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+TEST(GeoProgram, ALineLongerThanABlockIsRefusedWhole) {
+  const ProgramResult r = geo("1\n" + std::string(70000, '1') + "\n2\n");
+  EXPECT_EQ(r.output, "1.000000\nERROR: line longer than 65536 bytes\n2.000000\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(GeoProgram, CommandLinesThatAreRefused) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
+      {{"--geo", "--places", "16"}, "option '--places' takes a number of places from 0 to 15, not '16'"},
+      {{"--geo", "--places=-1"}, "option '--places' takes a number of places from 0 to 15, not '-1'"},
+      {{"--geo", "--places", "x"}, "option '--places' takes a number of places from 0 to 15, not 'x'"},
+      {{"--places", "3"}, "option '--places' needs --geo"},
+      {{"--batch", "--places", "3"}, "option '--places' needs --geo"},
+      {{"--geo", "--batch"}, "option '--batch' cannot be combined with '--geo'"},
+      {{"--geo", "--places"}, "option '--places' needs a value (N)"},
+  };
+  for (const auto& [arguments, message] : refusals) {
+    ProgramRun run;
+    run.arguments = arguments;
+    const ProgramResult r = run_program(run);
+    EXPECT_TRUE(r.errors.starts_with("degcalc: " + message + "\nUsage: degcalc\n")) << r.errors;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+}  // namespace
+}  // namespace degcalc::scripts_test
