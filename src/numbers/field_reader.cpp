@@ -2,6 +2,7 @@
 // the suffix checks and the terminator.
 #include "numbers/field_reader.hpp"
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <limits>
@@ -147,17 +148,34 @@ struct DecimalValue {
 };
 
 template <ExtendedUnit U>
-DecimalValue decimal_value(const DecimalScan& scan) {
+DecimalValue decimal_value(std::uint64_t mantissa, int digits, int scale) {
   using C = ConversionUnit<U>;
-  if (scan.mantissa_digits == 0) return {};  // no non-zero digit: +0, whatever sign and exponent
-  const std::uint64_t mantissa = scan.mantissa * mantissa_padding[field_mantissa_digits - scan.mantissa_digits];
-  int scale = scan.exponent + scan.position;
-  if (scale < field_scale_lowest) scale = field_scale_lowest;
-  if (scale > field_scale_highest) scale = field_scale_highest;
-  const std::uint64_t binary64 = C::to_double(scale_by_power_of_ten<U>(C::from_integer(mantissa), scale));
+  const std::uint64_t padded = mantissa * mantissa_padding[field_mantissa_digits - digits];
+  int padded_scale = scale - (field_mantissa_digits - digits);
+  if (padded_scale < field_scale_lowest) padded_scale = field_scale_lowest;
+  if (padded_scale > field_scale_highest) padded_scale = field_scale_highest;
+  const std::uint64_t binary64 = C::to_double(scale_by_power_of_ten<U>(C::from_integer(padded), padded_scale));
   if (binary64 == double_format.infinity()) return {0, true};
   return {binary64, false};
 }
+
+// The scale of a scan's significant digits: the value is mantissa * 10^scale. The exponent
+// saturates and the position stays within the line's length, so the sum cannot overflow.
+int digit_scale(const DecimalScan& scan) {
+  return scan.exponent + scan.position + field_mantissa_digits - scan.mantissa_digits;
+}
+
+// 10^0 .. 10^field_fast_scale, each exact in binary64.
+static_assert(field_fast_scale <= 22, "every power of the fast path must be exact in binary64");
+constexpr std::array<double, field_fast_scale + 1> exact_binary64_powers = [] {
+  std::array<double, field_fast_scale + 1> powers{};
+  double power = 1.0;
+  for (double& entry : powers) {
+    entry = power;
+    power *= 10.0;
+  }
+  return powers;
+}();
 
 // A decimal field against its suffix: 0 when accepted, else error 13. An integer written with
 // more than 18 significant digits has a positive position and is far out of either range.
@@ -257,19 +275,28 @@ template <ExtendedUnit U>
 FieldResult read_decimal(Cursor& cursor) {
   FieldResult result;
   const DecimalScan scan = scan_decimal(cursor);
-  const DecimalValue value = decimal_value<U>(scan);
+  float fast = 0.0f;
+  const bool quick =
+      scan.mantissa_digits != 0 && decimal_magnitude_fast(scan.mantissa, scan.mantissa_digits, digit_scale(scan), fast);
   const std::uint8_t suffix = cursor.peek_in_number();
   if (is_suffix(suffix)) {
     ++cursor.position;
     result.error = decimal_suffix_error(suffix, scan);
     if (result.error != 0) return result;
   }
-  if (value.too_large) {
-    result.error = error_overflow;
-    return result;
-  }
   const bool negative = scan.negative && scan.mantissa_digits != 0;  // "-0" is +0
-  store_single<U>(ConversionUnit<U>::from_double(value.binary64), negative, result);
+  if (quick) {
+    result.value = negative ? -fast : fast;
+  } else {
+    [[maybe_unused]] typename ConversionUnit<U>::Environment environment;
+    DecimalValue value;  // +0 when no digit is non-zero, whatever sign and exponent
+    if (scan.mantissa_digits != 0) value = decimal_value<U>(scan.mantissa, scan.mantissa_digits, digit_scale(scan));
+    if (value.too_large) {
+      result.error = error_overflow;
+      return result;
+    }
+    store_single<U>(ConversionUnit<U>::from_double(value.binary64), negative, result);
+  }
   if (result.error == 0) hand_back_terminator(cursor, result);
   return result;
 }
@@ -277,6 +304,7 @@ FieldResult read_decimal(Cursor& cursor) {
 template <ExtendedUnit U>
 FieldResult read_prefixed(Cursor& cursor) {
   FieldResult result;
+  [[maybe_unused]] typename ConversionUnit<U>::Environment environment;
   const PrefixedScan scan = scan_prefixed(cursor);
   std::uint8_t suffix = cursor.peek();  // no blanks before the suffix of a prefixed integer
   if (is_suffix(suffix)) {
@@ -301,10 +329,25 @@ FieldResult read_prefixed(Cursor& cursor) {
 
 }  // namespace
 
+bool decimal_magnitude_fast(std::uint64_t mantissa, int digits, int scale, float& magnitude) {
+  if (digits > field_fast_digits || scale < -field_fast_scale || scale > field_fast_scale) return false;
+  const double digits_value = static_cast<double>(mantissa);  // exact: below 2^53
+  magnitude = static_cast<float>(scale < 0 ? digits_value / exact_binary64_powers[-scale]
+                                           : digits_value * exact_binary64_powers[scale]);
+  return true;
+}
+
+template <ExtendedUnit U>
+std::uint32_t decimal_magnitude_exact(std::uint64_t mantissa, int digits, int scale) {
+  [[maybe_unused]] typename ConversionUnit<U>::Environment environment;
+  const DecimalValue value = decimal_value<U>(mantissa, digits, scale);
+  if (value.too_large) return static_cast<std::uint32_t>(single_format.infinity());
+  return ConversionUnit<U>::to_single(ConversionUnit<U>::from_double(value.binary64));
+}
+
 template <ExtendedUnit U>
 FieldResult read_field(const std::uint8_t* line, std::size_t start) {
   assert(line != nullptr);
-  [[maybe_unused]] typename ConversionUnit<U>::Environment environment;
   Cursor cursor{line, start};
   cursor.skip_blanks();
   if (cursor.peek() == '&') return read_prefixed<U>(cursor);
@@ -312,8 +355,10 @@ FieldResult read_field(const std::uint8_t* line, std::size_t start) {
 }
 
 template FieldResult read_field<SoftUnit>(const std::uint8_t* line, std::size_t start);
+template std::uint32_t decimal_magnitude_exact<SoftUnit>(std::uint64_t mantissa, int digits, int scale);
 #if DEGCALC_HARD_UNIT
 template FieldResult read_field<HardUnit>(const std::uint8_t* line, std::size_t start);
+template std::uint32_t decimal_magnitude_exact<HardUnit>(std::uint64_t mantissa, int digits, int scale);
 #endif
 
 }  // namespace degcalc::numbers

@@ -35,6 +35,23 @@ inline constexpr int field_scale_highest = 314;
 inline constexpr int field_mantissa_digits = 18;
 inline constexpr int field_exponent_saturation = 32767;
 
+// The fast path for the common field: at most seven significant digits M and a scale s within
+// -7..7 give the Single of M / 10^-s or M * 10^s in binary64, one rounding each, then to
+// Single. It gives the exact path's bits because M and 10^|s| are exact in binary64, so the
+// binary64 quotient or product errs by at most 2^-53 relative, and the exact path's binary64
+// by under 2^-53 too, while a decimal M / 10^j with j <= 7 lies at least 2^-48 relative from
+// any midpoint between two Singles: both round to the same Single. Every other field takes
+// the exact path. The long test field_reader_fast_long tries every field of the domain.
+inline constexpr int field_fast_digits = 7;
+inline constexpr int field_fast_scale = 7;
+
+// The Single magnitude of M * 10^scale, where M = mantissa has `digits` significant digits
+// (1..18): by the fast path (false outside its domain) and by the exact path (infinity when
+// too large). Declared for the proof that the two agree.
+bool decimal_magnitude_fast(std::uint64_t mantissa, int digits, int scale, float& magnitude);
+template <ExtendedUnit U>
+std::uint32_t decimal_magnitude_exact(std::uint64_t mantissa, int digits, int scale);
+
 // Reads the field that starts at `start` in the zero-terminated line. Defined for the two
 // units, HardUnit (where it exists) and SoftUnit.
 template <ExtendedUnit U>
