@@ -2,8 +2,10 @@
 // the bias-lifted fraction, the rounding to seven digits and the layout.
 #include "numbers/number_text.hpp"
 
+#include <array>
 #include <bit>
 #include <cassert>
+#include <cstring>
 
 #include "numbers/conversion_unit.hpp"
 #include "numbers/format.hpp"
@@ -106,6 +108,54 @@ constexpr DigitString without_trailing_zeros(DigitString string) {
 
 }  // namespace
 
+namespace {
+
+using u128 = unsigned __int128;
+
+// The powers of ten that X needs: 10^(16 - e0), e0 at least the estimate of 2^-50.
+constexpr int fast_powers = 32;
+constexpr std::array<u128, fast_powers> fast_power_of_ten = [] {
+  std::array<u128, fast_powers> powers{};
+  u128 power = 1;
+  for (u128& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+}  // namespace
+
+static_assert(single_format.fraction_bits() - number_text_fast_highest_binade >= 1 &&
+              single_format.fraction_bits() - number_text_fast_lowest_binade <= 127);
+
+bool seven_digits_fast(std::uint32_t magnitude_bits, DigitString& seven) {
+  constexpr int fraction_bits = single_format.fraction_bits();
+  const std::int32_t binade = single_format.exponent_field(magnitude_bits) - single_format.bias();
+  if (binade < number_text_fast_lowest_binade || binade > number_text_fast_highest_binade) return false;
+  const int shift = fraction_bits - binade;  // the value is significand * 2^-shift, 1 <= shift <= 73
+  const std::uint64_t significand = (magnitude_bits & single_format.fraction_mask()) | (std::uint64_t{1} << fraction_bits);
+  int exponent = decimal_exponent_estimate(widened_image(magnitude_bits));
+  if (16 - exponent < 1 || 16 - exponent >= fast_powers) return false;  // room for a decade down
+  // floor(X) for 10^(16 - exponent); 10^31 * 2^24 < 2^128, so the product is exact.
+  auto whole_part = [&] {
+    const auto power = static_cast<std::size_t>(16 - exponent);
+    return static_cast<std::uint64_t>((significand * fast_power_of_ten[power]) >> shift);
+  };
+  constexpr std::uint64_t ten_to_16 = 10'000'000'000'000'000ull;
+  std::uint64_t whole = whole_part();
+  if (whole >= ten_to_16) {  // X >= 10^16: the exact path surely pushes the value down a decade
+    ++exponent;
+    whole = whole_part();
+  }
+  constexpr std::uint64_t dropped_unit = 1'000'000'000, half_dropped = dropped_unit / 2;
+  if (whole >= ten_to_16 - 2 || (whole + half_dropped + 1) % dropped_unit == 0) return false;
+  seven = {(whole + half_dropped) / dropped_unit, 7, exponent - 7};
+  if (seven.digits == 10'000'000) seven = {1, 1, exponent};
+  seven = without_trailing_zeros(seven);
+  return true;
+}
+
 DigitString seven_digits(DigitString sixteen) {
   assert(sixteen.count == 16);
   constexpr std::uint64_t dropped_unit = 1'000'000'000;  // the nine digits after the seventh
@@ -136,12 +186,24 @@ struct Writer {
   }
 };
 
+// "00" .. "99", for writing two digits per division.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // The count digits of a digit string, most significant first.
 struct Digits {
   char text[16];
   explicit Digits(const DigitString& string) {
     std::uint64_t rest = string.digits;
-    for (int i = string.count - 1; i >= 0; --i, rest /= 10) text[i] = static_cast<char>('0' + rest % 10);
+    int end = string.count;
+    for (; end >= 2; end -= 2, rest /= 100) std::memcpy(text + end - 2, &digit_pairs[2 * (rest % 100)], 2);
+    if (end == 1) text[0] = static_cast<char>('0' + rest % 10);
   }
   std::string_view slice(int from, int to) const { return {text + from, static_cast<std::size_t>(to - from)}; }
 };
@@ -214,7 +276,9 @@ std::string_view number_text(float value, NumberTextBuffer& buffer) {
     out.put(non_finite_body(bits));
     return out.finish();
   }
-  return lay_out_number_text(negative, seven_digits(sixteen_digits<U>(magnitude)), buffer);
+  DigitString seven;
+  if (!seven_digits_fast(magnitude, seven)) seven = seven_digits(sixteen_digits<U>(magnitude));
+  return lay_out_number_text(negative, seven, buffer);
 }
 
 template DigitString sixteen_digits<SoftUnit>(std::uint32_t magnitude_bits);
