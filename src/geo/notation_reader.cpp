@@ -225,9 +225,19 @@ class Parser {
       pos_ = before;
       return true;
     }
-    if (sign) return refuse_at("sign and hemisphere together at column ");
-    angle.hemisphere = c.hemisphere;
+    // A letter after a blank and right before a number leads the next angle (40:26:46 N79:58:56),
+    // and so does one after a signed angle that a number follows (-40.5 N 79.5).
+    const bool blank_before = pos_ > before;
+    const std::size_t letter = pos_;
     pos_ += c.length;
+    const bool number_next = starts_number(peek().kind);
+    const bool number_later = number_after_blanks() || number_next;
+    if ((blank_before && number_next) || (sign && number_later)) {
+      pos_ = before;
+      return true;
+    }
+    if (sign) return refuse_at("sign and hemisphere together at column ", letter);
+    angle.hemisphere = c.hemisphere;
     return true;
   }
 

@@ -8,7 +8,9 @@
 
 namespace degcalc::scripts_test {
 
-ProgramResult run_program(const ProgramRun& run) {
+ProgramResult run_program(const ProgramRun& run) { return run_program_at(DEGCALC_BINARY, run); }
+
+ProgramResult run_program_at(const char* path, const ProgramRun& run) {
   faults::ChildRequest request;
   request.input = run.input;
   request.in = run.input_from_pipe             ? faults::StdinKind::pipe
@@ -17,7 +19,7 @@ ProgramResult run_program(const ProgramRun& run) {
   request.input_descriptor = run.input_descriptor;
   request.arguments = run.arguments;
   request.environment = run.environment;
-  const faults::ChildRun child = faults::run_program(DEGCALC_BINARY, request);
+  const faults::ChildRun child = faults::run_program(path, request);
   ProgramResult result{child.output, child.errors};
   if (!child.finished) result.status = 128 + SIGKILL;  // the deadline
   else if (WIFEXITED(child.wait_status)) result.status = WEXITSTATUS(child.wait_status);

@@ -22,4 +22,7 @@ struct ProgramResult {
 
 ProgramResult run_program(const ProgramRun& run);
 
+// The same for another program (a peer used as an oracle), by its path.
+ProgramResult run_program_at(const char* path, const ProgramRun& run);
+
 }  // namespace degcalc::scripts_test
