@@ -2,6 +2,7 @@
 #include "numbers/formula.hpp"
 
 #include <bit>
+#include <cmath>
 
 #include "numbers/extended.hpp"
 #include "numbers/hard_unit.hpp"
@@ -41,8 +42,25 @@ FormulaResult formula_in_one_stretch(float degrees, float minutes, float seconds
 
 }  // namespace
 
+bool formula_fast(float degrees, float minutes, float seconds, float& result) {
+  const double d = degrees, m = minutes, s = seconds;  // exact widenings
+  const double t1 = m / 60.0, t2 = t1 + d, t3 = s / 3600.0, t4 = t2 + t3;
+  const double radius = formula_fast_radius * (std::fabs(t1) + std::fabs(t2) + std::fabs(t3) + std::fabs(t4));
+  const float low = static_cast<float>(t4 - radius), high = static_cast<float>(t4 + radius);
+  if (std::bit_cast<std::uint32_t>(low) != std::bit_cast<std::uint32_t>(high) || !std::isfinite(low)) return false;
+  result = low;
+  return true;
+}
+
 template <ExtendedUnit U>
 FormulaResult formula(float degrees, float minutes, float seconds) {
+  float fast = 0.0f;
+  if (formula_fast(degrees, minutes, seconds, fast)) return {fast, 0};
+  return formula_exact<U>(degrees, minutes, seconds);
+}
+
+template <ExtendedUnit U>
+FormulaResult formula_exact(float degrees, float minutes, float seconds) {
   if constexpr (HasErrorStretch<U>) {
     return formula_in_one_stretch<U>(degrees, minutes, seconds);
   }
@@ -75,10 +93,12 @@ Extended extended_formula(Extended degrees, Extended minutes, Extended seconds) 
 }
 
 template FormulaResult formula<SoftUnit>(float degrees, float minutes, float seconds);
+template FormulaResult formula_exact<SoftUnit>(float degrees, float minutes, float seconds);
 template Extended extended_formula<SoftUnit>(Extended degrees, Extended minutes, Extended seconds);
 
 #if DEGCALC_HARD_UNIT
 template FormulaResult formula<HardUnit>(float degrees, float minutes, float seconds);
+template FormulaResult formula_exact<HardUnit>(float degrees, float minutes, float seconds);
 template Extended extended_formula<HardUnit>(Extended degrees, Extended minutes, Extended seconds);
 #endif
 
