@@ -15,6 +15,8 @@
 #if defined(_WIN32)
 #include "platform/windows/byte_streams.hpp"
 #include "platform/windows/console.hpp"
+#elif defined(__EMSCRIPTEN__)
+#include "platform/web/console.hpp"
 #else
 #include "platform/posix/byte_streams.hpp"
 #include "platform/posix/console.hpp"
@@ -30,10 +32,17 @@ using namespace degcalc;
 namespace backend = platform::windows;
 void prepare_standard_streams() { backend::use_binary_standard_streams(); }
 std::unique_ptr<platform::Console> make_console() { return backend::make_windows_console(); }
+int interactive_ending(int status) { return status; }
+#elif defined(__EMSCRIPTEN__)
+namespace backend = platform::web;
+void prepare_standard_streams() {}
+std::unique_ptr<platform::Console> make_console() { return backend::make_web_console(); }
+int interactive_ending(int status) { return backend::announce_ending(status); }
 #else
 namespace backend = platform::posix;
 void prepare_standard_streams() { backend::open_missing_standard_streams(); }
 std::unique_ptr<platform::Console> make_console() { return backend::make_posix_console(); }
+int interactive_ending(int status) { return status; }
 #endif
 
 int write_to(platform::ByteSink& sink, std::string_view text) {
@@ -72,8 +81,12 @@ int file_mode(const Request& request) {
 }
 
 int interactive_run() {
-  auto console = make_console();
-  return runtime::run(*console, procedure::conversion_procedure);
+  int status = 0;
+  {
+    auto console = make_console();
+    status = runtime::run(*console, procedure::conversion_procedure);
+  }
+  return interactive_ending(status);
 }
 
 }  // namespace
