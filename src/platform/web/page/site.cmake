@@ -23,9 +23,12 @@ endfunction()
 degcalc_page_program(degcalc ${site_dir})
 
 # The same program with its wasm inside its JS, for the single-file page.
-add_executable(degcalc_single ${PROJECT_SOURCE_DIR}/src/main.cpp ${PROJECT_SOURCE_DIR}/src/command_line.cpp)
-target_link_libraries(degcalc_single PRIVATE degcalc_procedure degcalc_runtime degcalc_batch degcalc_web)
-target_compile_definitions(degcalc_single PRIVATE DEGCALC_VERSION="${PROJECT_VERSION}")
+get_target_property(program_sources degcalc SOURCES)
+get_target_property(program_libraries degcalc LINK_LIBRARIES)
+get_target_property(program_definitions degcalc COMPILE_DEFINITIONS)
+add_executable(degcalc_single ${program_sources})
+target_link_libraries(degcalc_single PRIVATE ${program_libraries})
+target_compile_definitions(degcalc_single PRIVATE ${program_definitions})
 degcalc_page_program(degcalc_single ${CMAKE_BINARY_DIR}/single -sSINGLE_FILE=1)
 
 # The glyph sheet, drawn from the program's own code page 437 table.
