@@ -64,6 +64,20 @@ Extended quieted(Extended a) {
   return a;
 }
 
+// high:low / divisor where high < divisor, so that the quotient fits in 64 bits: one divq on
+// x86-64, where the generic 128-bit division would call a library routine.
+std::uint64_t divide_wide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& remainder) {
+#if defined(__x86_64__)
+  std::uint64_t quotient;
+  asm("divq %[divisor]" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), [divisor] "rm"(divisor) : "cc");
+  return quotient;
+#else
+  const u128 dividend = (u128{high} << 64) | low;
+  remainder = static_cast<std::uint64_t>(dividend % divisor);
+  return static_cast<std::uint64_t>(dividend / divisor);
+#endif
+}
+
 Extended signed_zero(bool sign) { return {0, static_cast<std::uint16_t>(sign ? extended_sign_bit : 0)}; }
 
 Extended infinity(bool sign) {
@@ -193,11 +207,12 @@ Extended SoftUnit::div(Extended a, Extended b, Flags& flags) {
   if (x.kind == Kind::zero || y.kind == Kind::infinity) return signed_zero(sign);
   // The quotient gets exactly 64 bits: the dividend is placed one bit higher when its
   // significand is the smaller. A second step yields the 64 bits below, the last one sticky.
+  // Both significands have their top bit set, so each step's upper half is below y.sig.
   const bool smaller = x.sig < y.sig;
-  const u128 dividend = u128{x.sig} << (smaller ? 64 : 63);
-  const std::uint64_t quotient = static_cast<std::uint64_t>(dividend / y.sig);
-  const u128 remainder = (dividend % y.sig) << 64;
-  const std::uint64_t below = static_cast<std::uint64_t>(remainder / y.sig) | ((remainder % y.sig) != 0);
+  std::uint64_t remainder = 0, rest = 0;
+  const std::uint64_t quotient =
+      smaller ? divide_wide(x.sig, 0, y.sig, remainder) : divide_wide(x.sig >> 1, x.sig << 63, y.sig, remainder);
+  const std::uint64_t below = divide_wide(remainder, 0, y.sig, rest) | (rest != 0);
   const std::int32_t exponent = x.exponent - y.exponent + extended_bias - (smaller ? 1 : 0);
   return pack_extended(round_and_pack(sign, exponent, quotient, below, extended_format, flags));
 }
