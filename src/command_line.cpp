@@ -150,7 +150,7 @@ degrees + minutes/60 + seconds/3600, computed in 80-bit extended precision,
 stored as a single-precision value and shown with at most seven digits.
 
 )" + option_lines() + R"(An argument that begins with - and is no option refuses the command line
-(status 2); other arguments are ignored outside batch mode.
+(status 2); other arguments are the FILEs of --batch and --geo, ignored otherwise.
 
 On a terminal, degcalc clears the screen, asks for the degrees, the minutes
 and the seconds, shows the result and waits for Enter. Answers are edited
