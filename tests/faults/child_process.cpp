@@ -87,18 +87,23 @@ struct Plan {
 
 // Feeds the input pipe and drains the output pipes until the child closes them or time runs
 // out.
-void exchange(int& feed, const std::string& input, int& out, int& err, ChildRun& run, Clock::time_point deadline) {
+void exchange(int& feed, const ChildRequest& request, int& out, int& err, ChildRun& run, Clock::time_point deadline) {
+  const std::string& input = request.input;
   std::size_t fed = 0;
   char buffer[65536];
+  if (request.pause.count() > 0) std::this_thread::sleep_for(request.pause);
   while (feed >= 0 || out >= 0 || err >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return;
     pollfd fds[3] = {{feed, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}};
     if (::poll(fds, 3, static_cast<int>(left)) < 0 && errno != EINTR) fail("poll");
     if (feed >= 0 && fds[0].revents) {
-      const ssize_t n = fed < input.size() ? ::write(feed, input.data() + fed, std::min<std::size_t>(input.size() - fed, 65536)) : 0;
+      const std::size_t piece = std::min(input.size() - fed, request.feed_piece);
+      const ssize_t n = fed < input.size() ? ::write(feed, input.data() + fed, piece) : 0;
       if (n > 0) fed += static_cast<std::size_t>(n);
+      if (n < 0 && errno == EAGAIN) continue;  // the pipe is full: read the child's output meanwhile
       if (n <= 0 || fed == input.size()) close_fd(feed);
+      else if (request.pause.count() > 0) std::this_thread::sleep_for(request.pause);
     }
     int* readers[2] = {&out, &err};
     std::string* sinks[2] = {&run.output, &run.errors};
@@ -154,6 +159,9 @@ ChildRun run_program(const std::string& binary, const ChildRequest& request) {
       Pipe p;
       plan.stdin_fd = p.read;
       feed = p.write;
+      // Partial writes: a write of more than the pipe has room for would otherwise wait for
+      // a child that waits for its output to be read.
+      ::fcntl(feed, F_SETFL, ::fcntl(feed, F_GETFL) | O_NONBLOCK);
       break;
     }
     case StdinKind::closed: break;
@@ -179,7 +187,13 @@ ChildRun run_program(const std::string& binary, const ChildRequest& request) {
       plan.stdout_fd = ::memfd_create("degcalc-output", MFD_CLOEXEC);
       plan.no_file_size = true;
       break;
+    case StdoutKind::closed: break;
+    case StdoutKind::shared: plan.stdout_fd = ::fcntl(request.output_descriptor, F_DUPFD_CLOEXEC, 0); break;
   }
+  // On the child's ends only; the test's own ends stay blocking.
+  if (request.non_blocking)
+    for (int fd : {feed >= 0 ? plan.stdin_fd : -1, out >= 0 ? plan.stdout_fd : -1})
+      if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   Pipe error_pipe;
   plan.stderr_fd = error_pipe.write;
   err = error_pipe.read;
@@ -200,7 +214,7 @@ ChildRun run_program(const std::string& binary, const ChildRequest& request) {
     if (fd >= 0) ::close(fd);
 
   const auto deadline = Clock::now() + request.deadline;
-  exchange(feed, request.input, out, err, run, deadline);
+  exchange(feed, request, out, err, run, deadline);
   run.finished = reap(pid, run, deadline);
   if (!run.finished) {
     ::kill(pid, SIGKILL);

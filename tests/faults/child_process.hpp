@@ -21,6 +21,8 @@ enum class StdoutKind {
   closed_pipe,  // a pipe whose reading end is already closed: every write fails with EPIPE
   null,         // /dev/null
   size_limited, // a file under a file-size limit of 0 (ulimit -f 0): every write is too big
+  closed,       // descriptor 1 not open at all
+  shared,       // an open file of the test's (output_descriptor)
 };
 
 struct ChildRequest {
@@ -28,6 +30,14 @@ struct ChildRequest {
   StdinKind in = StdinKind::file;
   StdoutKind out = StdoutKind::captured;
   int input_descriptor = -1;             // of StdinKind::shared
+  int output_descriptor = -1;            // of StdoutKind::shared
+  // The child's ends of the pipes of StdinKind::pipe and StdoutKind::captured made
+  // non-blocking, as another program sharing them may leave them. The test waits `pause`
+  // before it feeds and reads, and feeds feed_piece bytes with a pause after each: the child
+  // meets an empty input and a full output.
+  bool non_blocking = false;
+  std::size_t feed_piece = 1 << 16;
+  std::chrono::milliseconds pause{0};
   std::vector<std::string> arguments;    // after the program's name
   std::vector<std::string> environment;  // NAME=value entries added to a clean environment
   std::chrono::milliseconds deadline{20000};
