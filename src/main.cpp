@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -40,7 +41,7 @@ std::unique_ptr<platform::Console> make_console() { return backend::make_web_con
 int interactive_ending(int status) { return backend::announce_ending(status); }
 #else
 namespace backend = platform::posix;
-void prepare_standard_streams() { backend::open_missing_standard_streams(); }
+void prepare_standard_streams() { backend::prepare_standard_streams(); }
 std::unique_ptr<platform::Console> make_console() { return backend::make_posix_console(); }
 int interactive_ending(int status) { return status; }
 #endif
@@ -49,13 +50,11 @@ int write_to(platform::ByteSink& sink, std::string_view text) {
   return sink.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-// --help and --version: a failed write is reported as the batch mode reports it, status 2.
+// --help and --version: a failed write is reported as the file modes report it.
 int write_standard_output(std::string_view text) {
   platform::ByteStreams& streams = backend::process_byte_streams();
   const int error_number = write_to(streams.standard_output(), text);
-  if (error_number == 0) return 0;
-  write_to(streams.standard_error(), "degcalc: standard output: " + std::string(std::strerror(error_number)) + "\n");
-  return batch::batch_file_unreadable;
+  return error_number == 0 ? 0 : batch::output_failure_status(streams, error_number);
 }
 
 int refuse(const Request& request) {
@@ -66,8 +65,7 @@ int refuse(const Request& request) {
 }
 
 // The file modes: the unit that NO87 chooses, as for an interactive run, then the files.
-int file_mode(const Request& request) {
-  platform::ByteStreams& streams = backend::process_byte_streams();
+int file_mode_files(const Request& request, platform::ByteStreams& streams) {
   const char* no87 = std::getenv(numbers::no87_variable);
   const numbers::Arithmetic* arithmetic =
       batch::batch_arithmetic(no87 ? std::optional<std::string>(no87) : std::nullopt);
@@ -78,6 +76,16 @@ int file_mode(const Request& request) {
   }
   if (request.mode == Mode::geo) return geo::run_geo(request.files, request.geo, *arithmetic, streams);
   return batch::run_batch(request.files, *arithmetic, streams);
+}
+
+// Memory that runs out before the loop holds anything (the loop reports its own).
+int file_mode(const Request& request) {
+  platform::ByteStreams& streams = backend::process_byte_streams();
+  try {
+    return file_mode_files(request, streams);
+  } catch (const std::bad_alloc&) {
+    return batch::out_of_memory_status(streams);
+  }
 }
 
 int interactive_run() {

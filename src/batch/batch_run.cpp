@@ -1,11 +1,28 @@
 // The batch mode: the answers' line conversion through the file modes' streaming loop.
 #include "batch/batch_run.hpp"
 
+#include <cstring>
+
 #include "batch/line_conversion.hpp"
 #include "numbers/unit_choice.hpp"
 
 namespace degcalc::batch {
 namespace {
+
+constexpr std::uint8_t zero_byte = 0;
+constexpr std::uint8_t character_254 = 254;
+
+// A zero byte and byte 254 as redirected input reads them: the zero byte is the character
+// 254, byte 254 is refused and leaves nothing in the line. Returns the new length.
+std::size_t as_redirected_input(std::uint8_t* line, std::size_t length) {
+  if (!std::memchr(line, zero_byte, length) && !std::memchr(line, character_254, length)) return length;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (line[i] == character_254) continue;
+    line[kept++] = line[i] == zero_byte ? character_254 : line[i];
+  }
+  return kept;
+}
 
 class AnswerLines final : public LineConverter {
  public:
@@ -14,6 +31,7 @@ class AnswerLines final : public LineConverter {
   // The byte after the line becomes the field reader's zero; results end in LF whatever the
   // input's line end.
   LineOutcome convert(std::uint8_t* line, std::size_t length, bool, char* out) override {
+    length = as_redirected_input(line, length);
     line[length] = 0;
     return convert_line(arithmetic_, line, length, out);
   }

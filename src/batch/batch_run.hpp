@@ -2,8 +2,10 @@
 // line of standard output, in order: the result of that angle, or "ERROR: " and its message.
 // The streaming, the files and the statuses are the file modes' loop's (line_stream.hpp).
 //
-// Settled here: a zero byte in a line counts as redirected input counts it, as character 254:
-// the line is refused, unless a field before it gives an error.
+// Settled here: a zero byte and byte 254 are read as redirected input reads them. A zero byte
+// is the character 254, which no number holds (the line is refused unless a field before it
+// gives an error); byte 254 is refused there and so leaves nothing: "1", 254, "2" is 12.
+// Other control bytes are characters of the line, not editing commands.
 #pragma once
 #include <optional>
 #include <span>

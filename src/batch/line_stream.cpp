@@ -2,16 +2,33 @@
 #include "batch/line_stream.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace degcalc::batch {
 namespace {
 
+// The bytes held: the longest line with its CR LF. Held this full without an LF, a line is
+// longer than the longest.
+constexpr std::size_t held_bytes = input_block + 2;
 constexpr std::size_t output_block = std::size_t(1) << 16;
 constexpr std::string_view program_name = "degcalc";
+constexpr std::string_view out_of_memory_message = "degcalc: Out of memory\n";
+// The error number of an input that is standard output's own file.
+constexpr int error_input_is_output = -1;
+
+void write_text(platform::ByteSink& sink, std::string_view text) {
+  sink.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+std::string_view reason(int error_number) {
+  if (error_number == error_input_is_output) return "input file is output file";
+  return std::strerror(error_number);
+}
 
 // Output lines gathered into one block; a failed write stops all further output.
 class OutputBlock {
@@ -43,12 +60,13 @@ class Stream {
  public:
   Stream(LineConverter& converter, platform::ByteStreams& streams)
       : converter_(converter), streams_(streams), output_(streams.standard_output()),
-        input_(input_block + 1) {}  // one more byte after a whole-block line
+        input_(held_bytes + 1) {}  // one more byte after a line that fills them
 
   void convert_file(std::string_view name) {
     int error_number = 0;
     std::unique_ptr<platform::ByteSource> source = streams_.open(name, error_number);
     if (!source) return unreadable(name, error_number);
+    if (source->is_standard_output()) return unreadable(name, error_input_is_output);
     error_number = convert_source(*source);
     if (error_number != 0) unreadable(name, error_number);
   }
@@ -57,8 +75,13 @@ class Stream {
 
   int finish() {
     output_.flush();
-    if (output_.error() != 0) unreadable("standard output", output_.error());
+    if (output_.error() != 0) return output_failure_status(streams_, output_.error());
     return status_;
+  }
+
+  int out_of_memory() {
+    output_.flush();  // the results so far
+    return out_of_memory_status(streams_);
   }
 
  private:
@@ -79,12 +102,12 @@ class Stream {
       if (output_failed()) return 0;
       std::memmove(block, block + begin, end - begin);
       end -= begin;
-      if (end == input_block) {
+      if (end == held_bytes) {
         too_long = true;
         end = 0;
       }
       if (output_.pending() && !source.ready()) output_.flush();
-      const platform::StreamResult read = source.read(block + end, input_block - end);
+      const platform::StreamResult read = source.read(block + end, held_bytes - end);
       if (read.error_number != 0) return read.error_number;
       if (read.count == 0) break;
       end += read.count;
@@ -98,6 +121,7 @@ class Stream {
   void convert(std::uint8_t* line, std::size_t length) {
     const bool crlf = length > 0 && line[length - 1] == '\r';
     if (crlf) --length;
+    if (length > input_block) return refuse_line();
     record(converter_.convert(line, length, crlf, output_.room(converter_.longest_output(length))));
   }
 
@@ -110,9 +134,7 @@ class Stream {
 
   void unreadable(std::string_view name, int error_number) {
     output_.flush();  // the results so far come before the message
-    std::string message(program_name);
-    message.append(": ").append(name).append(": ").append(std::strerror(error_number)).append("\n");
-    streams_.standard_error().write(reinterpret_cast<const std::uint8_t*>(message.data()), message.size());
+    report_failure(streams_, name, error_number);
     status_ = std::max(status_, batch_file_unreadable);
   }
 
@@ -125,15 +147,41 @@ class Stream {
 
 }  // namespace
 
+void report_failure(platform::ByteStreams& streams, std::string_view name, int error_number) {
+  std::string message(program_name);
+  message.append(": ").append(name).append(": ").append(reason(error_number)).append("\n");
+  write_text(streams.standard_error(), message);
+}
+
+int output_failure_status(platform::ByteStreams& streams, int error_number) {
+  if (error_number == EPIPE) return output_closed;  // silent, as filters end
+  report_failure(streams, "standard output", error_number);
+  return batch_file_unreadable;
+}
+
+int out_of_memory_status(platform::ByteStreams& streams) {
+  write_text(streams.standard_error(), out_of_memory_message);
+  return batch_out_of_memory;
+}
+
 int stream_lines(std::span<const std::string_view> files, LineConverter& converter, platform::ByteStreams& streams) {
   static constexpr std::string_view standard_input[] = {"-"};
   if (files.empty()) files = standard_input;
-  Stream stream(converter, streams);
-  for (const std::string_view name : files) {
-    stream.convert_file(name);
-    if (stream.output_failed()) break;
+  std::unique_ptr<Stream> stream;
+  try {
+    stream = std::make_unique<Stream>(converter, streams);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory_status(streams);
   }
-  return stream.finish();
+  try {
+    for (const std::string_view name : files) {
+      stream->convert_file(name);
+      if (stream->output_failed()) break;
+    }
+    return stream->finish();
+  } catch (const std::bad_alloc&) {
+    return stream->out_of_memory();
+  }
 }
 
 }  // namespace degcalc::batch

@@ -3,12 +3,20 @@
 // loop for the answers' batch and for coordinates.
 //
 // Settled here:
-// - A line longer than an input block (64 KiB) is refused (the converter's too_long line)
-//   without being held, so memory stays the same whatever the input.
+// - A line longer than 64 KiB, its LF or CR LF not counted, is refused (the converter's
+//   too_long line) without being held, so memory stays the same whatever the input.
 // - A file that cannot be opened or read: "degcalc: FILE: reason" on standard error and
 //   status 2; the lines read before a read failed keep their results, an unfinished last line
-//   is dropped. A failed write to standard output ends the run the same way. Status 2 wins
-//   over status 1 (a line that failed).
+//   is dropped. A file that is standard output's own (the same device and inode) is refused
+//   before it is read ("degcalc: FILE: input file is output file"): the run would read what
+//   it writes, for ever when it appends. Status 2 wins over status 1 (a line that failed).
+// - A failed write to standard output ends the run with "degcalc: standard output: reason"
+//   and status 2; a standard output closed at start fails so at the first write. A pipe whose
+//   reader has gone ends it silently, as it ends other filters: on Linux SIGPIPE ends the
+//   process (the shell reports 141); where SIGPIPE is ignored, and on Windows, which has no
+//   such signal, the run exits with 141 itself.
+// - Memory that runs out (only the blocks and file names are allocated): the results so far
+//   are written, then "degcalc: Out of memory" on standard error and status 2.
 // - Output is written in blocks, and at once whenever the next read would wait, so a pipe
 //   fed line by line gets each result before the next line is asked for.
 #pragma once
@@ -23,9 +31,12 @@ namespace degcalc::batch {
 
 inline constexpr int batch_all_converted = 0;
 inline constexpr int batch_line_failed = 1;
-inline constexpr int batch_file_unreadable = 2;
+inline constexpr int batch_file_unreadable = 2;  // or standard output could not be written
+inline constexpr int batch_out_of_memory = 2;
+// The reader of the standard output pipe has gone: 128 + SIGPIPE, as shells report it.
+inline constexpr int output_closed = 141;
 
-// The longest line the loop holds; a longer one is refused whole.
+// The longest line the loop holds, its line end not counted; a longer one is refused whole.
 inline constexpr std::size_t input_block = std::size_t(1) << 16;
 
 struct LineOutcome {
@@ -48,6 +59,13 @@ class LineConverter {
  protected:
   ~LineConverter() = default;
 };
+
+// "degcalc: NAME: reason" on standard error.
+void report_failure(platform::ByteStreams& streams, std::string_view name, int error_number);
+// The status after a write to standard output failed with `error_number`, reported.
+int output_failure_status(platform::ByteStreams& streams, int error_number);
+// "degcalc: Out of memory" on standard error; the status.
+int out_of_memory_status(platform::ByteStreams& streams);
 
 // Converts the files in order and returns the exit status.
 int stream_lines(std::span<const std::string_view> files, LineConverter& converter, platform::ByteStreams& streams);

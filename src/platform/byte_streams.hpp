@@ -21,12 +21,16 @@ class ByteSource {
   virtual bool ready() = 0;
   // Up to `room` bytes. A count of 0 without an error is the end.
   virtual StreamResult read(std::uint8_t* into, std::size_t room) = 0;
+  // True when this is the very file that standard output writes to (reading it would read
+  // what the run writes, for ever when the output is appended to it).
+  virtual bool is_standard_output() { return false; }
 };
 
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // All of the bytes, or the errno of the failure that stopped them.
+  // All of the bytes, or the errno of the failure that stopped them. A pipe whose reader has
+  // gone fails with EPIPE on every system.
   virtual int write(const std::uint8_t* bytes, std::size_t count) = 0;
 };
 

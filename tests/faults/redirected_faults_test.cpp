@@ -62,15 +62,61 @@ TEST(Faults, ErrorReportIntoAFullDeviceEndsWithStatusOne) {
   EXPECT_TRUE(run.exited_with(1)) << run.describe();
 }
 
-// With descriptor 0 not open, standard input is not the console and has nothing to give.
-TEST(Faults, ClosedStandardInputEndsWithInputPastEndOfFile) {
+// With descriptor 0 not open, standard input is not the console and fails as a device does.
+TEST(Faults, ClosedStandardInputEndsWithDeviceIoError) {
   ChildRequest request;
   request.in = StdinKind::closed;
   const ChildRun run = run_program(binary, request);
   EXPECT_TRUE(run.exited_with(1)) << run.describe();
-  EXPECT_EQ(count_of(run.output, past_end_report), 1u) << run.output;
+  EXPECT_EQ(count_of(run.output, "Device I/O error in module DEGCALC1 at address 0B2F:"), 1u) << run.output;
   EXPECT_EQ(run.output.rfind("\r\n"), run.output.size() - 2) << "the report ends the output";
 }
+
+// A write beyond the file-size limit fails with EFBIG (SIGXFSZ is ignored in every mode): the
+// batch reports it as any failed write.
+TEST(Faults, BatchBeyondTheFileSizeLimitIsAWriteFailure) {
+  ChildRequest request;
+  request.arguments = {"--batch"};
+  request.input = "45,30\n";
+  request.out = StdoutKind::size_limited;
+  const ChildRun run = run_program(binary, request);
+  EXPECT_TRUE(run.exited_with(2)) << run.describe();
+  EXPECT_EQ(run.errors, "degcalc: standard output: File too large\n");
+}
+
+// Pipes that another program has made non-blocking: an empty input and a full output are
+// waited out, in both modes, and nothing is lost.
+struct NonBlockingCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string input;
+  std::string line_out;  // written once per input line
+  std::size_t lines;
+};
+
+class NonBlockingPipes : public ::testing::TestWithParam<NonBlockingCase> {};
+
+TEST_P(NonBlockingPipes, AreWaitedFor) {
+  const NonBlockingCase& c = GetParam();
+  ChildRequest request;
+  request.arguments = c.arguments;
+  for (std::size_t i = 0; i < c.lines; ++i) request.input += c.input;
+  if (c.arguments.empty()) request.input += four_answers;
+  request.in = StdinKind::pipe;
+  request.non_blocking = true;
+  request.feed_piece = request.input.size() / 4 + 1;
+  request.pause = std::chrono::milliseconds(50);
+  const ChildRun run = run_program(binary, request);
+  EXPECT_TRUE(run.exited_with(0)) << run.describe();
+  EXPECT_EQ(count_of(run.output, c.line_out), c.lines);
+  EXPECT_GT(run.output.size(), std::size_t(1) << 17) << "more than a pipe holds";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, NonBlockingPipes,
+    ::testing::Values(NonBlockingCase{"Batch", {"--batch"}, "45,30\n", "45.5\n", 60000},
+                      NonBlockingCase{"Interactive", {}, "x\r\n", "Redo from start\r\n", 10000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // 10 MiB on one line: the first 240 characters are kept, every further group of 16 beeps;
 // the kept digits are too large for a Single, so the answer is refused and asked again.

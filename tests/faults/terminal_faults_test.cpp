@@ -59,14 +59,15 @@ TEST(TerminalFaults, HangUpAtStartEndsTheRun) {
 // Descriptor 0 not open while a terminal is there: standard input is not the console, so the
 // first input ends the run with "Input past end of file" and no closing prompt. (A terminal
 // opened later must not take descriptor 0 and pass for standard input.)
-TEST(TerminalFaults, ClosedStandardInputOnATerminalEndsWithInputPastEndOfFile) {
+// A closed standard input is a failing device, whatever standard output is.
+TEST(TerminalFaults, ClosedStandardInputOnATerminalEndsWithDeviceIoError) {
   SessionOptions options = session_options();
   options.stdin_closed = true;
   PtySession session(options);
   const std::optional<int> status = session.wait_exit(10000);
   ASSERT_TRUE(status) << "still running after 10 s:\n" << session.terminal().screen_text();
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status);
-  EXPECT_NE(session.terminal().screen_text().find("Input past end of file in module DEGCALC1"), std::string::npos)
+  EXPECT_NE(session.terminal().screen_text().find("Device I/O error in module DEGCALC1"), std::string::npos)
       << session.terminal().screen_text();
   EXPECT_EQ(session.terminal().screen_text().find("Hit any key"), std::string::npos) << session.terminal().screen_text();
 }

@@ -179,11 +179,12 @@ TEST(Batch, EmptyInputWritesNothing) {
 
 // The longest line the batch holds is one block less its line feed; a longer one is refused
 // without being held, and the lines after it are read as usual.
-TEST(Batch, LineLongerThanABlockIsRefused) {
-  const std::size_t block = 1 << 16;
+// The longest line is 64 KiB, its line end not counted.
+TEST(Batch, LineLongerThanTheLongestIsRefused) {
+  const std::size_t longest = 1 << 16;
   FakeStreams streams;
-  streams.files["-"] = {{std::string(block - 2, '0') + "5\n" + std::string(block, '1') + "\n7\n" +
-                         std::string(3 * block + 5, ' ')}};
+  streams.files["-"] = {{std::string(longest - 1, '0') + "5\r\n" + std::string(longest + 1, '1') + "\n7\n" +
+                         std::string(3 * longest + 5, ' ')}};
   EXPECT_EQ(run(streams, {}, hardware()), 1);
   EXPECT_EQ(streams.out.bytes_, "5\nERROR: Redo from start\n7\nERROR: Redo from start\n");
 }
@@ -222,25 +223,34 @@ TEST(Batch, ReadFailureKeepsTheLinesBeforeIt) {
   EXPECT_EQ(streams.err.bytes_, "degcalc: a: Input/output error\n");
 }
 
+// A failed write ends the batch with its message and status 2; a pipe whose reader has gone
+// ends it silently with 141, as shells report a filter that SIGPIPE ended.
 TEST(Batch, FailedOutputEndsTheBatch) {
-  FakeStreams streams;
-  RecordingSink broken(nullptr, EPIPE);
-  struct Streams final : platform::ByteStreams {
-    FakeStreams& fake;
-    RecordingSink& out;
-    Streams(FakeStreams& f, RecordingSink& o) : fake(f), out(o) {}
-    std::unique_ptr<platform::ByteSource> open(std::string_view n, int& e) override { return fake.open(n, e); }
-    platform::ByteSink& standard_output() override { return out; }
-    platform::ByteSink& standard_error() override { return fake.err; }
-  } with_broken_output(streams, broken);
-  std::string many;
-  for (int i = 0; i < 20000; ++i) many += "45,30\n";
-  streams.files["a"] = {{many}, {many}, {many}, {many}};
-  streams.files["b"] = {{"1\n"}};
-  const std::vector<std::string_view> files = {"a", "b"};
-  EXPECT_EQ(run_batch(files, hardware(), with_broken_output), 2);
-  EXPECT_EQ(streams.err.bytes_, "degcalc: standard output: Broken pipe\n");
-  EXPECT_LT(std::count(streams.log.begin(), streams.log.end(), "read"), 4) << "it stopped reading";
+  const struct {
+    int error_number;
+    int status;
+    const char* message;
+  } failures[] = {{EIO, 2, "degcalc: standard output: Input/output error\n"}, {EPIPE, 141, ""}};
+  for (const auto& failure : failures) {
+    FakeStreams streams;
+    RecordingSink broken(nullptr, failure.error_number);
+    struct Streams final : platform::ByteStreams {
+      FakeStreams& fake;
+      RecordingSink& out;
+      Streams(FakeStreams& f, RecordingSink& o) : fake(f), out(o) {}
+      std::unique_ptr<platform::ByteSource> open(std::string_view n, int& e) override { return fake.open(n, e); }
+      platform::ByteSink& standard_output() override { return out; }
+      platform::ByteSink& standard_error() override { return fake.err; }
+    } with_broken_output(streams, broken);
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "45,30\n";
+    streams.files["a"] = {{many}, {many}, {many}, {many}};
+    streams.files["b"] = {{"1\n"}};
+    const std::vector<std::string_view> files = {"a", "b"};
+    EXPECT_EQ(run_batch(files, hardware(), with_broken_output), failure.status);
+    EXPECT_EQ(streams.err.bytes_, failure.message);
+    EXPECT_LT(std::count(streams.log.begin(), streams.log.end(), "read"), 4) << "it stopped reading";
+  }
 }
 
 // A pipe fed line by line: every result is written before the batch waits for the next line.

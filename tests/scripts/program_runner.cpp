@@ -13,10 +13,16 @@ ProgramResult run_program(const ProgramRun& run) { return run_program_at(DEGCALC
 ProgramResult run_program_at(const char* path, const ProgramRun& run) {
   faults::ChildRequest request;
   request.input = run.input;
-  request.in = run.input_from_pipe             ? faults::StdinKind::pipe
+  request.in = run.input_closed                ? faults::StdinKind::closed
+               : run.input_from_pipe         ? faults::StdinKind::pipe
                : run.input_descriptor >= 0 ? faults::StdinKind::shared
                                            : faults::StdinKind::file;
   request.input_descriptor = run.input_descriptor;
+  request.out = run.output_closed              ? faults::StdoutKind::closed
+                : run.output_reader_gone     ? faults::StdoutKind::closed_pipe
+                : run.output_descriptor >= 0 ? faults::StdoutKind::shared
+                                             : faults::StdoutKind::captured;
+  request.output_descriptor = run.output_descriptor;
   request.arguments = run.arguments;
   request.environment = run.environment;
   const faults::ChildRun child = faults::run_program(path, request);

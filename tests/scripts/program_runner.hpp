@@ -11,6 +11,11 @@ struct ProgramRun {
   std::string input;
   bool input_from_pipe = false;
   int input_descriptor = -1;  // when set, standard input is this open file (input is unused)
+  bool input_closed = false;  // descriptor 0 not open (input is unused)
+  // Standard output: captured, unless one of these is set.
+  int output_descriptor = -1;  // this open file
+  bool output_closed = false;  // descriptor 1 not open
+  bool output_reader_gone = false;  // a pipe whose reader has closed it
   std::vector<std::string> environment;  // NAME=value entries besides PATH
 };
 

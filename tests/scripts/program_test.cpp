@@ -163,6 +163,125 @@ TEST(BatchProgram, PipeFedLineByLineGetsEachResultAtOnce) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
 
+// The batch line an interactive redirected run stands for when `degrees` is its first answer:
+// a refused answer (asked again) is "Redo from start", after "Overflow" when a field overflowed.
+std::string batch_line_of_degrees(const std::string& degrees) {
+  ProgramRun run;
+  run.input = degrees + "\r\n0\r\n0\r\n\r\n";
+  const ProgramResult r = run_program(run);
+  if (r.output.find("\r\nOverflow\r\nRedo from start\r\n") != std::string::npos) return "ERROR: Overflow";
+  if (r.output.find("Redo from start") != std::string::npos) return "ERROR: Redo from start";
+  return interactive_result(degrees, "0", "0", false);
+}
+
+// A zero byte and byte 254 in a batch line give what an interactive run with redirected input
+// gives for the same bytes as its degrees answer.
+TEST(BatchProgram, ZeroByteAndByte254ReadAsRedirectedInputReadsThem) {
+  const std::string degrees[] = {std::string("&HFFFFFFFFF\0", 12), "1\xFE" "2", std::string("\0", 1),
+                                 std::string("1\0", 2), "12\xFE", "\xFE\xFE", std::string("\xFE\0", 2),
+                                 "4\xFE" "5E1", std::string("1E39\0", 5)};
+  for (const std::string& d : degrees) {
+    ProgramRun batch;
+    batch.arguments = {"--batch"};
+    batch.input = d + "\n";
+    const ProgramResult r = run_program(batch);
+    EXPECT_EQ(r.output, batch_line_of_degrees(d) + "\n") << testing::PrintToString(d);
+  }
+}
+
+// The longest line is 64 KiB without its line end, whichever end it has.
+TEST(BatchProgram, LineLimitCountsTheLineWithoutItsEnd) {
+  const std::string longest = "1" + std::string((1 << 16) - 1, ' ');  // blanks in a number are ignored
+  ProgramRun run;
+  run.arguments = {"--batch"};
+  run.input = longest + "\n" + longest + "\r\n" + longest + " \n" + longest + " \r\n" + longest;
+  const ProgramResult r = run_program(run);
+  EXPECT_EQ(r.output, "1\n1\nERROR: Redo from start\nERROR: Redo from start\n1\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+// Closed and broken standard streams: one rule on every system. A closed stream fails every
+// read and write (the interactive run ignores failed writes, as it always does); the reader
+// of the output pipe gone ends a batch silently with 141, as shells report a filter that
+// SIGPIPE ended.
+struct StreamCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool input_closed, output_closed, reader_gone;
+  const char* output_holds;  // nullptr: nothing is written
+  const char* errors;
+  int status;
+};
+
+class StreamRule : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamRule, SameOnEverySystem) {
+  const StreamCase& c = GetParam();
+  ProgramRun run;
+  run.arguments = c.arguments;
+  run.input = c.arguments.empty() ? "45\r\n30\r\n0\r\n\r\n" : "45,30\n1,2,3\n";
+  if (c.reader_gone)
+    for (int i = 0; i < 20000; ++i) run.input += "1\n";  // more than a pipe holds
+  run.input_closed = c.input_closed;
+  run.output_closed = c.output_closed;
+  run.output_reader_gone = c.reader_gone;
+  const ProgramResult r = run_program(run);
+  if (c.output_holds) EXPECT_NE(r.output.find(c.output_holds), std::string::npos) << r.output;
+  else EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors, c.errors);
+  EXPECT_EQ(r.status, c.status);
+}
+
+const std::vector<std::string> batch{"--batch"};
+INSTANTIATE_TEST_SUITE_P(
+    ClosedAndBroken, StreamRule,
+    testing::Values(
+        StreamCase{"BatchClosedOutput", batch, false, true, false, nullptr,
+                   "degcalc: standard output: Bad file descriptor\n", 2},
+        StreamCase{"BatchClosedInput", batch, true, false, false, nullptr, "degcalc: -: Bad file descriptor\n", 2},
+        StreamCase{"BatchReaderGone", batch, false, false, true, nullptr, "", 141},
+        StreamCase{"HelpClosedOutput", {"--help"}, false, true, false, nullptr,
+                   "degcalc: standard output: Bad file descriptor\n", 2},
+        StreamCase{"InteractiveClosedInput", {}, true, false, false,
+                   "\r\nDevice I/O error in module DEGCALC1 at address 0B2F:", "", 1},
+        StreamCase{"InteractiveClosedOutput", {}, false, true, false, nullptr, "", 0},
+        StreamCase{"InteractiveReaderGone", {}, false, false, true, nullptr, "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file that is standard output too is refused before a byte of it is read, by name or as
+// standard input: it would be read while it grows.
+TEST(BatchProgram, InputFileThatIsTheOutputFileIsRefused) {
+  char path[] = "/tmp/degcalc-batch-self-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string lines = "45,30\n1,2,3\n";
+  ASSERT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  ::close(fd);
+  const int append = ::open(path, O_WRONLY | O_APPEND);
+  const int read_end = ::open(path, O_RDONLY);
+  ProgramRun by_name;
+  by_name.arguments = {"--batch", path};
+  by_name.output_descriptor = append;
+  const ProgramResult named = run_program(by_name);
+  ProgramRun as_input;
+  as_input.arguments = {"--batch"};
+  as_input.input_descriptor = read_end;
+  as_input.output_descriptor = append;
+  const ProgramResult standard = run_program(as_input);
+  ::close(append);
+  ::close(read_end);
+  std::string after(256, '\0');
+  const int check = ::open(path, O_RDONLY);
+  after.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(check, after.data(), after.size()))));
+  ::close(check);
+  ::unlink(path);
+  EXPECT_EQ(named.errors, "degcalc: " + std::string(path) + ": input file is output file\n");
+  EXPECT_EQ(named.status, 2);
+  EXPECT_EQ(standard.errors, "degcalc: -: input file is output file\n");
+  EXPECT_EQ(standard.status, 2);
+  EXPECT_EQ(after, lines) << "nothing was written into the file";
+}
+
 // Every option and every status of the program, in both help forms.
 TEST(CommandLine, HelpTellsTheOptionsAndStatuses) {
   for (const char* option : {"--help", "-h"}) {

@@ -1,4 +1,5 @@
-// Files and standard descriptors as byte streams, with every call retried on EINTR.
+// Files and standard descriptors as byte streams, with every call retried on EINTR and
+// EAGAIN waited out.
 #include "platform/posix/byte_streams.hpp"
 
 #include <fcntl.h>
@@ -13,6 +14,13 @@
 
 namespace degcalc::platform::posix {
 namespace {
+
+// The same file as standard output when that is a regular file: the same device and inode.
+bool same_file_as_standard_output(int fd) {
+  struct stat input {}, output {};
+  return ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) && ::fstat(fd, &input) == 0 &&
+         input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+}
 
 class DescriptorSource final : public ByteSource {
  public:
@@ -32,10 +40,15 @@ class DescriptorSource final : public ByteSource {
   }
 
   StreamResult read(std::uint8_t* into, std::size_t room) override {
-    const ssize_t n = retry_on_interrupt([&] { return ::read(fd_, into, room); });
-    if (n < 0) return {0, errno};
-    return {static_cast<std::size_t>(n), 0};
+    for (;;) {
+      const ssize_t n = retry_on_interrupt([&] { return ::read(fd_, into, room); });
+      if (n >= 0) return {static_cast<std::size_t>(n), 0};
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return {0, errno};
+      wait_until_ready(fd_, POLLIN);  // made non-blocking by another program sharing it
+    }
   }
+
+  bool is_standard_output() override { return same_file_as_standard_output(fd_); }
 
  private:
   int fd_;

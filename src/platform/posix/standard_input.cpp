@@ -10,16 +10,6 @@
 #include "platform/posix/system_calls.hpp"
 
 namespace degcalc::platform::posix {
-namespace {
-
-// A descriptor left non-blocking by whoever shares it: wait until it has something.
-void wait_for_stdin() {
-  pollfd stdin_poll{STDIN_FILENO, POLLIN, 0};
-  retry_on_interrupt([&] { return ::poll(&stdin_poll, 1, -1); });
-}
-
-}  // namespace
-
 StandardInput::StandardInput() {
   struct stat status {};
   in_blocks_ = ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode) &&
@@ -37,8 +27,8 @@ StdinByte StandardInput::refill() {
       return {StdinByte::byte, block_[0]};
     }
     if (n == 0) return {StdinByte::end, 0};
-    if (errno != EAGAIN) return {StdinByte::failure, 0};
-    wait_for_stdin();
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return {StdinByte::failure, 0};
+    wait_until_ready(STDIN_FILENO, POLLIN);  // left non-blocking by whoever shares it
   }
 }
 

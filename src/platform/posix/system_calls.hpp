@@ -15,8 +15,14 @@ auto retry_on_interrupt(Call call) {
   }
 }
 
-// Writes all `count` bytes to `fd`. Returns 0, or the errno of the write that failed (what
-// was written before it stays written). Async-signal-safe: the restore routine uses it.
+// Waits (poll, no time limit) until `fd` has one of `events` (POLLIN, POLLOUT), or fails.
+// For a descriptor that another program sharing it has made non-blocking: its EAGAIN is
+// waited out, as a blocking call would wait. Async-signal-safe.
+void wait_until_ready(int fd, short events);
+
+// Writes all `count` bytes to `fd`, waiting out EAGAIN. Returns 0, or the errno of the write
+// that failed (what was written before it stays written). Async-signal-safe: the restore
+// routine uses it.
 int write_all(int fd, const char* bytes, std::size_t count);
 
 }  // namespace degcalc::platform::posix

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "platform/windows/system.hpp"
@@ -13,6 +14,22 @@ namespace degcalc::platform::windows {
 namespace {
 
 constexpr unsigned most_per_call = INT_MAX;  // the run-time's reads and writes take an int
+
+// The same file as standard output: the same file id, on the same volume where both volumes
+// are known (wine leaves the volume of an inherited standard handle unknown, 0).
+bool same_file_as_standard_output(int fd) {
+  const HANDLE input = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(input) != FILE_TYPE_DISK || GetFileType(output) != FILE_TYPE_DISK) return false;
+  FILE_ID_INFO in{}, out{};
+  if (!GetFileInformationByHandleEx(input, FileIdInfo, &in, sizeof in) ||
+      !GetFileInformationByHandleEx(output, FileIdInfo, &out, sizeof out))
+    return false;
+  const bool volumes_known = in.VolumeSerialNumber != 0 && out.VolumeSerialNumber != 0;
+  if (volumes_known && in.VolumeSerialNumber != out.VolumeSerialNumber) return false;
+  return std::memcmp(&in.FileId, &out.FileId, sizeof in.FileId) == 0;
+}
 
 class DescriptorSource final : public ByteSource {
  public:
@@ -43,9 +60,16 @@ class DescriptorSource final : public ByteSource {
     }
   }
 
+  bool is_standard_output() override { return same_file_as_standard_output(fd_); }
+
+  // A handle that cannot be read at all (a standard input closed at start: none, or one that
+  // wine makes up) fails with EBADF, as a closed descriptor does on POSIX.
   StreamResult read(std::uint8_t* into, std::size_t room) override {
+    SetLastError(ERROR_SUCCESS);
     const int n = _read(fd_, into, static_cast<unsigned>(room < most_per_call ? room : most_per_call));
     if (n >= 0) return {static_cast<std::size_t>(n), 0};
+    const DWORD system_error = GetLastError();
+    if (system_error == ERROR_INVALID_HANDLE || system_error == ERROR_INVALID_FUNCTION) return {0, EBADF};
     return {0, errno};
   }
 
@@ -54,13 +78,21 @@ class DescriptorSource final : public ByteSource {
   bool owned_;
 };
 
+// A pipe whose reader has gone: the run-time says EINVAL or EPIPE; the caller is told EPIPE,
+// as on POSIX.
+bool reader_gone(DWORD system_error) {
+  return system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ||
+         system_error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int fd) : fd_(fd) {}
   int write(const std::uint8_t* bytes, std::size_t count) override {
     while (count > 0) {
+      SetLastError(ERROR_SUCCESS);
       const int n = _write(fd_, bytes, static_cast<unsigned>(count < most_per_call ? count : most_per_call));
-      if (n < 0) return errno;
+      if (n < 0) return reader_gone(GetLastError()) ? EPIPE : errno;
       if (n == 0) return EIO;
       bytes += n;
       count -= static_cast<std::size_t>(n);
