@@ -26,7 +26,9 @@ using namespace degcalc;
 std::string convert(const numbers::Arithmetic& arithmetic, int places, std::string_view line, bool& failed) {
   char out[geo::longest_coordinate_line + 1];
   out[geo::longest_coordinate_line] = '\x5A';  // a guard byte past the room
-  const geo::CoordinateOutcome outcome = geo::convert_coordinates(arithmetic, geo::GeoOptions{places}, line, "\n", out);
+  geo::GeoOptions options;
+  options.places = places;
+  const geo::CoordinateOutcome outcome = geo::convert_coordinates(arithmetic, options, line, "\n", out);
   if (outcome.length > geo::longest_coordinate_line || out[geo::longest_coordinate_line] != '\x5A')
     fault("output past its room", line);
   const std::string text(out, outcome.length);

@@ -39,18 +39,40 @@ std::string places(Request& request, std::string_view option, std::string_view v
   return {};
 }
 
+std::string fields(Request& request, std::string_view option, std::string_view value) {
+  if (request.geo_option.empty()) request.geo_option = option;
+  request.geo.fields = geo::read_field_list(value);
+  if (request.geo.fields.empty())
+    return "option '" + std::string(option) + "' takes a list of fields as cut does (2,3 or 1-3), not '" +
+           std::string(value) + "'";
+  return {};
+}
+
+std::string delimiter(Request& request, std::string_view option, std::string_view value) {
+  if (request.geo_option.empty()) request.geo_option = option;
+  if (value == "tab" || value == "\\t") value = "\t";
+  if (value.size() != 1 || value == "\"" || value == "\n" || value == "\r")
+    return "option '" + std::string(option) + "' takes one character (or tab), not '" + std::string(value) + "'";
+  request.geo.delimiter = value[0];
+  return {};
+}
+
 constexpr std::array option_table{
     Option{"--batch", "", "",
            "convert the angles of each FILE in turn (none, or -, is standard\n"
            "input), one \"degrees[,minutes[,seconds]]\" a line, each into one line",
            select<Mode::batch>},
     Option{"--geo", "", "",
-           "convert the coordinates of each FILE in turn (none, or -, is standard\n"
-           "input), one angle or a lat/lon pair a line, as people write them\n"
-           "(40°26'46\"N, 40:26:46, 40 26 46, -73.98, N 40 26 46 W 79 58 56),\n"
-           "to decimal degrees",
+           "convert the coordinates of each FILE in turn (none, or -, is\n"
+           "standard input), one angle or a pair a line, as people write\n"
+           "them (40°26'46\"N, 40:26:46, 40 26 46 W, -73.98, 40.4,-79.9)",
            select<Mode::geo>},
-    Option{"--places", "", "N", "digits after the point of --geo's degrees, 0 to 15 (default 6)", places},
+    Option{"--places", "", "N", "--geo's digits after the point, 0 to 15 (default 6: 0.1 m)", places},
+    Option{"--fields", "", "LIST",
+           "with --geo: convert only these fields of CSV lines, counted\n"
+           "as cut -f counts them (2,3 or 1-3); the rest pass through",
+           fields},
+    Option{"--delimiter", "", "C", "the character between fields: one byte or tab (default ,)", delimiter},
     Option{"--help", "-h", "", "write this text and end", select<Mode::help>},
     Option{"--version", "", "", "write the program's name and version and end", select<Mode::version>},
 };
@@ -117,7 +139,7 @@ Request read_command_line(int argc, const char* const* argv) {
 std::string_view usage_synopsis() {
   return "Usage: degcalc\n"
          "       degcalc --batch [FILE...]\n"
-         "       degcalc --geo [--places N] [FILE...]\n"
+         "       degcalc --geo [--places N] [--fields LIST [--delimiter C]] [FILE...]\n"
          "       degcalc --help | -h | --version\n";
 }
 

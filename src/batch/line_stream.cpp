@@ -67,6 +67,7 @@ class Stream {
     std::unique_ptr<platform::ByteSource> source = streams_.open(name, error_number);
     if (!source) return unreadable(name, error_number);
     if (source->is_standard_output()) return unreadable(name, error_input_is_output);
+    converter_.begin_file(name);
     error_number = convert_source(*source);
     if (error_number != 0) unreadable(name, error_number);
   }

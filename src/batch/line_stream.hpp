@@ -55,6 +55,8 @@ class LineConverter {
   virtual LineOutcome convert(std::uint8_t* line, std::size_t length, bool crlf, char* out) = 0;
   // The output line for a line longer than input_block, which is not kept.
   virtual LineOutcome too_long(char* out) = 0;
+  // A file begins: its name as given ("-" for standard input); its lines follow.
+  virtual void begin_file(std::string_view) {}
 
  protected:
   ~LineConverter() = default;

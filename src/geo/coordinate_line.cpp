@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "geo/angle_value.hpp"
-#include "geo/decimal_places.hpp"
+#include "geo/angle_text.hpp"
 #include "geo/notation_reader.hpp"
 
 namespace degcalc::geo {
@@ -30,7 +29,7 @@ CoordinateOutcome convert_coordinates(const numbers::Arithmetic& arithmetic, con
   }
   for (int i = 0; i < reading.angles; ++i) {
     if (i > 0) out[at++] = reading.separator;
-    at += write_decimal(angle_value(arithmetic, reading.angle[i]), options.places, out + at);
+    at += write_angle(arithmetic, options, reading.angle[i], out + at);
   }
   return {put(out, at, line_end), false};
 }

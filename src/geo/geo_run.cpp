@@ -1,10 +1,14 @@
-// The coordinate line converter in the file modes' streaming loop.
+// The coordinate line converters in the file modes' streaming loop: whole lines, or the
+// listed fields of delimited lines with their refusals reported on standard error.
 #include "geo/geo_run.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "batch/line_stream.hpp"
 #include "geo/coordinate_line.hpp"
+#include "geo/field_line.hpp"
 
 namespace degcalc::geo {
 namespace {
@@ -12,14 +16,13 @@ namespace {
 constexpr std::string_view too_long_line = "ERROR: line longer than 65536 bytes\n";
 static_assert(batch::input_block == 65536);
 
-class CoordinateLines final : public batch::LineConverter {
+class CoordinateLines : public batch::LineConverter {
  public:
   CoordinateLines(const GeoOptions& options, const numbers::Arithmetic& arithmetic)
       : options_(options), arithmetic_(arithmetic) {}
   std::size_t longest_output(std::size_t) const override { return longest_coordinate_line; }
   batch::LineOutcome convert(std::uint8_t* line, std::size_t length, bool crlf, char* out) override {
-    const CoordinateOutcome outcome = convert_coordinates(
-        arithmetic_, options_, {reinterpret_cast<const char*>(line), length}, crlf ? "\r\n" : "\n", out);
+    const CoordinateOutcome outcome = convert_coordinates(arithmetic_, options_, text(line, length), end(crlf), out);
     return {outcome.length, outcome.failed};
   }
   batch::LineOutcome too_long(char* out) override {
@@ -27,15 +30,59 @@ class CoordinateLines final : public batch::LineConverter {
     return {too_long_line.size(), true};
   }
 
- private:
+ protected:
+  static std::string_view text(const std::uint8_t* line, std::size_t length) {
+    return {reinterpret_cast<const char*>(line), length};
+  }
+  static std::string_view end(bool crlf) { return crlf ? "\r\n" : "\n"; }
+
   const GeoOptions& options_;
   const numbers::Arithmetic& arithmetic_;
+};
+
+// A field that cannot be read: "degcalc: FILE:LINE: field N: reason" on standard error.
+class FieldLines final : public CoordinateLines, private FieldReport {
+ public:
+  FieldLines(const GeoOptions& options, const numbers::Arithmetic& arithmetic, platform::ByteSink& errors)
+      : CoordinateLines(options, arithmetic), errors_(errors) {}
+  std::size_t longest_output(std::size_t length) const override {
+    return std::max(longest_field_line(length), too_long_line.size());
+  }
+  void begin_file(std::string_view name) override {
+    file_ = name == "-" ? "standard input" : std::string(name);
+    line_number_ = 0;
+  }
+  batch::LineOutcome convert(std::uint8_t* line, std::size_t length, bool crlf, char* out) override {
+    ++line_number_;
+    const CoordinateOutcome outcome =
+        convert_fields(arithmetic_, options_, text(line, length), end(crlf), line_number_ == 1, out, *this);
+    return {outcome.length, outcome.failed};
+  }
+  batch::LineOutcome too_long(char* out) override {
+    ++line_number_;
+    return CoordinateLines::too_long(out);
+  }
+
+ private:
+  void refused(std::size_t field, std::string_view reason) override {
+    std::string message = "degcalc: " + file_ + ":" + std::to_string(line_number_) + ": field " +
+                          std::to_string(field) + ": " + std::string(reason) + "\n";
+    errors_.write(reinterpret_cast<const std::uint8_t*>(message.data()), message.size());
+  }
+
+  platform::ByteSink& errors_;
+  std::string file_;
+  std::size_t line_number_ = 0;
 };
 
 }  // namespace
 
 int run_geo(std::span<const std::string_view> files, const GeoOptions& options,
             const numbers::Arithmetic& arithmetic, platform::ByteStreams& streams) {
+  if (!options.fields.empty()) {
+    FieldLines lines(options, arithmetic, streams.standard_error());
+    return batch::stream_lines(files, lines, streams);
+  }
   CoordinateLines lines(options, arithmetic);
   return batch::stream_lines(files, lines, streams);
 }

@@ -147,8 +147,12 @@ class Parser {
     count = 0;
     skip_blanks();
     while (pos_ < end_) {
-      if (count == most)
+      if (count == most) {
+        const Kind next = peek().kind;
+        if (!starts_number(next) && !is_hemisphere(next) && next != Kind::plus && next != Kind::minus)
+          return unexpected();
         return refuse_at(most == 1 ? "a second angle at column " : "more than two angles at column ");
+      }
       if (!read_angle(reading_.angle[reading_.angles + count])) return false;
       ++count;
       if (pos_ < end_ && peek().kind != Kind::blank) return unexpected();

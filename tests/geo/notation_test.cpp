@@ -118,8 +118,9 @@ TEST_P(Notations, EachAcceptedLineGivesTheExactValueRoundedOnce) {
       const std::string expected = expected_line(row, places, near_tie);
       if (near_tie) continue;  // the formula's extended roundings decide, not the exact value
       char out[longest_coordinate_line];
-      const CoordinateOutcome outcome =
-          convert_coordinates(*GetParam(), GeoOptions{places}, row.line, "\n", out);
+      GeoOptions options;
+      options.places = places;
+      const CoordinateOutcome outcome = convert_coordinates(*GetParam(), options, row.line, "\n", out);
       EXPECT_FALSE(outcome.failed) << row.line;
       EXPECT_EQ(std::string(out, outcome.length), expected) << row.line << " at " << places;
     }
@@ -166,6 +167,7 @@ const Refused refused[] = {
     {"40 N 79 W, 5", "a second angle at column 6"},
     {"1 2.5 3.5 4.5", "a number after one with a fraction at column 7"},
     {"1.5 2.5 3.5", "more than two angles at column 9"},
+    {"1.5 2.5 x", "unexpected \"x\" at column 9"},
     {"40:26:46:1", "more than three numbers at column 10"},
     {"40.5:10", "a number after one with a fraction at column 6"},
     {"40°:26", "unexpected \":\" at column 4"},

@@ -101,6 +101,39 @@ TEST(GeoProgram, ALineLongerThanABlockIsRefusedWhole) {
   EXPECT_EQ(r.status, 1);
 }
 
+// A CSV file with a header, CR LF line ends, quoting, a field that cannot be read (kept, and
+// reported with its line and field), and a second file whose first line is a header again.
+TEST(GeoProgram, FieldsOfCsvFiles) {
+  const std::string dir = testing::TempDir();
+  const std::string a = dir + "/geo_fields_a.csv", b = dir + "/geo_fields_b.csv";
+  FILE* f = std::fopen(a.c_str(), "w");
+  std::fputs("id,lat,lon,name\r\n1,40°26'46\"N,79°58'56\"W,\"Pittsburgh, PA\"\r\n2,-33:51:35.9,151.2093,Sydney\r\n"
+             "3,abc,12,x\r\n",
+             f);
+  std::fclose(f);
+  f = std::fopen(b.c_str(), "w");
+  std::fputs("n,lat,lon\n7,\"40 26 46 N\",-79.5\n", f);
+  std::fclose(f);
+  ProgramRun run;
+  run.arguments = {"--geo", "--fields", "2,3", a, b};
+  const ProgramResult r = run_program(run);
+  EXPECT_EQ(r.output,
+            "id,lat,lon,name\r\n1,40.446111,-79.982222,\"Pittsburgh, PA\"\r\n2,-33.859972,151.209300,Sydney\r\n"
+            "3,abc,12.000000,x\r\nn,lat,lon\n7,\"40.446111\",-79.500000\n");
+  EXPECT_EQ(r.errors, "degcalc: " + a + ":4: field 2: unexpected \"a\" at column 1\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(GeoProgram, FieldsWithATabDelimiterFromStandardInput) {
+  const ProgramResult r = geo("x\t1 30 S\n", {"--fields", "2", "--delimiter", "tab"});
+  EXPECT_EQ(r.output, "x\t-1.500000\n");
+  EXPECT_EQ(r.status, 0);
+  const ProgramResult refused = geo("x\t1\nx\t1 30 X\n", {"--fields", "2", "--delimiter=\t"});
+  EXPECT_EQ(refused.output, "x\t1.000000\nx\t1 30 X\n");
+  EXPECT_EQ(refused.errors, "degcalc: standard input:2: field 2: unexpected \"X\" at column 6\n");
+  EXPECT_EQ(refused.status, 1);
+}
+
 TEST(GeoProgram, CommandLinesThatAreRefused) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
       {{"--geo", "--places", "16"}, "option '--places' takes a number of places from 0 to 15, not '16'"},
@@ -110,6 +143,10 @@ TEST(GeoProgram, CommandLinesThatAreRefused) {
       {{"--batch", "--places", "3"}, "option '--places' needs --geo"},
       {{"--geo", "--batch"}, "option '--batch' cannot be combined with '--geo'"},
       {{"--geo", "--places"}, "option '--places' needs a value (N)"},
+      {{"--geo", "--fields", "0"}, "option '--fields' takes a list of fields as cut does (2,3 or 1-3), not '0'"},
+      {{"--geo", "--delimiter", "ab"}, "option '--delimiter' takes one character (or tab), not 'ab'"},
+      {{"--fields", "2"}, "option '--fields' needs --geo"},
+      {{"--batch", "--delimiter", ";"}, "option '--delimiter' needs --geo"},
   };
   for (const auto& [arguments, message] : refusals) {
     ProgramRun run;
