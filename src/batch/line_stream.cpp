@@ -130,7 +130,12 @@ class Stream {
 
   void record(const LineOutcome& outcome) {
     output_.commit(outcome.length);
-    if (outcome.failed) status_ = std::max(status_, batch_line_failed);
+    if (!outcome.failed) return;
+    status_ = std::max(status_, batch_line_failed);
+    const std::string_view messages = converter_.take_messages();
+    if (messages.empty()) return;
+    output_.flush();  // the lines so far come before the messages
+    streams_.standard_error().write(reinterpret_cast<const std::uint8_t*>(messages.data()), messages.size());
   }
 
   void unreadable(std::string_view name, int error_number) {

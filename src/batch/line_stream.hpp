@@ -57,6 +57,10 @@ class LineConverter {
   virtual LineOutcome too_long(char* out) = 0;
   // A file begins: its name as given ("-" for standard input); its lines follow.
   virtual void begin_file(std::string_view) {}
+  // After a failed line: messages for standard error (whole lines), or nothing. The loop
+  // writes them after the output so far, that line included; they stay valid until the next
+  // call of convert().
+  virtual std::string_view take_messages() { return {}; }
 
  protected:
   ~LineConverter() = default;

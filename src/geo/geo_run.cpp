@@ -40,11 +40,12 @@ class CoordinateLines : public batch::LineConverter {
   const numbers::Arithmetic& arithmetic_;
 };
 
-// A field that cannot be read: "degcalc: FILE:LINE: field N: reason" on standard error.
+// A field that cannot be read: "degcalc: FILE:LINE: field N: reason" on standard error, after
+// its line.
 class FieldLines final : public CoordinateLines, private FieldReport {
  public:
-  FieldLines(const GeoOptions& options, const numbers::Arithmetic& arithmetic, platform::ByteSink& errors)
-      : CoordinateLines(options, arithmetic), errors_(errors) {}
+  FieldLines(const GeoOptions& options, const numbers::Arithmetic& arithmetic)
+      : CoordinateLines(options, arithmetic) {}
   std::size_t longest_output(std::size_t length) const override {
     return std::max(longest_field_line(length), too_long_line.size());
   }
@@ -54,23 +55,25 @@ class FieldLines final : public CoordinateLines, private FieldReport {
   }
   batch::LineOutcome convert(std::uint8_t* line, std::size_t length, bool crlf, char* out) override {
     ++line_number_;
+    messages_.clear();
     const CoordinateOutcome outcome =
         convert_fields(arithmetic_, options_, text(line, length), end(crlf), line_number_ == 1, out, *this);
     return {outcome.length, outcome.failed};
   }
   batch::LineOutcome too_long(char* out) override {
     ++line_number_;
+    messages_.clear();
     return CoordinateLines::too_long(out);
   }
+  std::string_view take_messages() override { return messages_; }
 
  private:
   void refused(std::size_t field, std::string_view reason) override {
-    std::string message = "degcalc: " + file_ + ":" + std::to_string(line_number_) + ": field " +
-                          std::to_string(field) + ": " + std::string(reason) + "\n";
-    errors_.write(reinterpret_cast<const std::uint8_t*>(message.data()), message.size());
+    messages_.append("degcalc: ").append(file_).append(":").append(std::to_string(line_number_));
+    messages_.append(": field ").append(std::to_string(field)).append(": ").append(reason).append("\n");
   }
 
-  platform::ByteSink& errors_;
+  std::string messages_;
   std::string file_;
   std::size_t line_number_ = 0;
 };
@@ -80,7 +83,7 @@ class FieldLines final : public CoordinateLines, private FieldReport {
 int run_geo(std::span<const std::string_view> files, const GeoOptions& options,
             const numbers::Arithmetic& arithmetic, platform::ByteStreams& streams) {
   if (!options.fields.empty()) {
-    FieldLines lines(options, arithmetic, streams.standard_error());
+    FieldLines lines(options, arithmetic);
     return batch::stream_lines(files, lines, streams);
   }
   CoordinateLines lines(options, arithmetic);
