@@ -1,7 +1,8 @@
 // Runs that must leave the terminal alone, in a pseudo-terminal that is the controlling
 // terminal: both standard streams redirected, and every command line that is not the
 // interactive run (each option, operands, "--", refused options). The terminal receives no
-// byte, or only the lines written to standard error, and keeps its modes.
+// byte, or only the lines written to standard error, and keeps its modes. Each option of the
+// program has a row here, and each way a value is refused.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,7 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "degcalc: -V: No such file or directory\r\n"},
         Untouched{"BatchOptionAfterDoubleDashIsAFile", {"--batch", "--", "--help"}, "45,30\n", "", 2,
                   "degcalc: --help: No such file or directory\r\n"},
-        // Operands without --batch are ignored, as they always were: the interactive run.
+        Untouched{"Geo", {"--geo"}, "40:26:46N\n", "40.446111\n"},
+        Untouched{"GeoPlaces", {"--geo", "--places", "2"}, "40.446195\n", "40.45\n"},
+        Untouched{"GeoPlacesJoinedBeforeGeo", {"--places=2", "--geo"}, "40.446195\n", "40.45\n"},
+        Untouched{"GeoFieldsAndDelimiter", {"--geo", "--fields", "2", "--delimiter", ";"}, "a;40:26:46N;x\n",
+                  "a;40.446111;x\n"},
+        Untouched{"GeoFieldsAndTabJoined", {"--geo", "--fields=2", "--delimiter=tab"}, "a\t40:26:46N\n",
+                  "a\t40.446111\n"},
+        Untouched{"GeoDashIsStandardInput", {"-", "--geo"}, "40:26:46N\n", "40.446111\n"},
+        // Operands without a file mode are ignored, as they always were: the interactive run.
         Untouched{"OperandIgnored", {"angles.txt"}, redirected_answers, interactive_result},
         Untouched{"DoubleDashAlone", {"--"}, redirected_answers, interactive_result},
         Untouched{"DashWordAfterDoubleDashIgnored", {"--", "-V"}, redirected_answers, interactive_result},
@@ -110,7 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
         refused("UnknownAfterHelp", {"--help", "-V"}, "unknown option '-V'"),
         refused("UnknownAmongBatchFiles", {"--batch", "north.txt", "-x"}, "unknown option '-x'"),
         refused("UnknownAfterAnOperand", {"angles.txt", "--verbose"}, "unknown option '--verbose'"),
-        refused("EmptyLongName", {"--=x"}, "unknown option '--=x'")),
+        refused("EmptyLongName", {"--=x"}, "unknown option '--=x'"),
+        refused("ValueMissing", {"--geo", "--places"}, "option '--places' needs a value (N)"),
+        refused("FieldsValueMissing", {"--geo", "--fields"}, "option '--fields' needs a value (LIST)"),
+        refused("GeoOptionWithoutGeo", {"--places", "2"}, "option '--places' needs --geo"),
+        refused("ValueOutOfRange", {"--geo", "--places", "16"},
+                "option '--places' takes a number of places from 0 to 15, not '16'"),
+        refused("DelimiterTooLong", {"--geo", "--delimiter", "ab"},
+                "option '--delimiter' takes one character (or tab), not 'ab'"),
+        refused("TwoFileModes", {"--batch", "--geo"}, "option '--geo' cannot be combined with '--batch'")),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
