@@ -57,6 +57,17 @@ std::string delimiter(Request& request, std::string_view option, std::string_vie
   return {};
 }
 
+std::string to_dms(Request& request, std::string_view option, std::string_view) {
+  request.geo.to_dms = true;
+  return choose_mode(request, Mode::geo, option);
+}
+
+std::string colons(Request& request, std::string_view option, std::string_view) {
+  if (request.geo_option.empty()) request.geo_option = option;
+  request.geo.colons = true;
+  return {};
+}
+
 constexpr std::array option_table{
     Option{"--batch", "", "",
            "convert the angles of each FILE in turn (none, or -, is standard\n"
@@ -68,6 +79,11 @@ constexpr std::array option_table{
            "them (40°26'46\"N, 40:26:46, 40 26 46 W, -73.98, 40.4,-79.9)",
            select<Mode::geo>},
     Option{"--places", "", "N", "--geo's digits after the point, 0 to 15 (default 6: 0.1 m)", places},
+    Option{"--to-dms", "", "",
+           "as --geo, but write degrees, minutes and seconds\n"
+           "(40°26′46.000″N); --places: the seconds' decimals (default 3)",
+           to_dms},
+    Option{"--colons", "", "", "with --to-dms: the colon form (40:26:46.000N)", colons},
     Option{"--fields", "", "LIST",
            "with --geo: convert only these fields of CSV lines, counted\n"
            "as cut -f counts them (2,3 or 1-3); the rest pass through",
@@ -131,7 +147,9 @@ Request read_command_line(int argc, const char* const* argv) {
   }
   if (!request.geo_option.empty() && request.mode != Mode::geo && request.mode != Mode::help &&
       request.mode != Mode::version)
-    return refused_request("option '" + std::string(request.geo_option) + "' needs --geo");
+    return refused_request("option '" + std::string(request.geo_option) + "' needs --geo or --to-dms");
+  if (request.geo.colons && !request.geo.to_dms && request.mode == Mode::geo)
+    return refused_request("option '--colons' needs --to-dms");
   if (request.mode != Mode::batch && request.mode != Mode::geo) request.files.clear();
   return request;
 }
@@ -140,6 +158,7 @@ std::string_view usage_synopsis() {
   return "Usage: degcalc\n"
          "       degcalc --batch [FILE...]\n"
          "       degcalc --geo [--places N] [--fields LIST [--delimiter C]] [FILE...]\n"
+         "       degcalc --to-dms [--colons] [--places N] [--fields LIST ...] [FILE...]\n"
          "       degcalc --help | -h | --version\n";
 }
 

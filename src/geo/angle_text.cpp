@@ -6,11 +6,23 @@
 
 namespace degcalc::geo {
 
-static_assert(longest_decimal_text <= longest_angle_text);
+static_assert(longest_decimal_text <= longest_angle_text && longest_dms_text <= longest_angle_text);
+
+AngleKind kind_of(const Angle& angle) {
+  switch (angle.hemisphere) {
+    case Hemisphere::north:
+    case Hemisphere::south: return AngleKind::latitude;
+    case Hemisphere::east:
+    case Hemisphere::west: return AngleKind::longitude;
+    default: return AngleKind::unknown;
+  }
+}
 
 std::size_t write_angle(const numbers::Arithmetic& arithmetic, const GeoOptions& options, const Angle& angle,
-                        char* out) {
-  return write_decimal(angle_value(arithmetic, angle), options.places, out);
+                        AngleKind kind, char* out) {
+  const numbers::Extended value = angle_value(arithmetic, angle);
+  if (!options.to_dms) return write_decimal(value, options.places_or_default(), out);
+  return write_dms(value, options.places_or_default(), kind, options.colons ? DmsForm::colons : DmsForm::symbols, out);
 }
 
 }  // namespace degcalc::geo

@@ -27,9 +27,16 @@ CoordinateOutcome convert_coordinates(const numbers::Arithmetic& arithmetic, con
     at = put(out, at, reading.refusal.view());
     return {put(out, at, line_end), true};
   }
+  // A pair with one hemisphere letter tells the other angle's kind too.
+  AngleKind kinds[2] = {kind_of(reading.angle[0]), kind_of(reading.angle[1])};
+  if (reading.angles == 2) {
+    auto other = [](AngleKind k) { return k == AngleKind::latitude ? AngleKind::longitude : AngleKind::latitude; };
+    if (kinds[0] == AngleKind::unknown && kinds[1] != AngleKind::unknown) kinds[0] = other(kinds[1]);
+    if (kinds[1] == AngleKind::unknown && kinds[0] != AngleKind::unknown) kinds[1] = other(kinds[0]);
+  }
   for (int i = 0; i < reading.angles; ++i) {
     if (i > 0) out[at++] = reading.separator;
-    at += write_angle(arithmetic, options, reading.angle[i], out + at);
+    at += write_angle(arithmetic, options, reading.angle[i], kinds[i], out + at);
   }
   return {put(out, at, line_end), false};
 }

@@ -5,21 +5,19 @@
 #include <cstdint>
 
 namespace degcalc::geo {
-namespace {
-
-constexpr std::uint64_t power_of_ten(int n) {
+std::uint64_t power_of_ten(int n) {
   std::uint64_t p = 1;
   while (n-- > 0) p *= 10;
   return p;
 }
 
-// round(significand * 2^exponent * 10^places), ties to even; exponent is negative (the values
-// written here are below 2^30, and the significand has 64 bits).
-unsigned __int128 scaled_integer(std::uint64_t significand, int exponent, int places) {
-  const unsigned __int128 product = static_cast<unsigned __int128>(significand) * power_of_ten(places);
+unsigned __int128 rounded_multiple(numbers::Extended value, std::uint64_t multiplier) {
+  if (value.significand == 0) return 0;
+  const int exponent = numbers::biased_exponent(value) - numbers::extended_bias - 63;
+  const unsigned __int128 product = static_cast<unsigned __int128>(value.significand) * multiplier;
   const int drop = -exponent;
-  if (drop <= 0) return product << -drop;
-  if (drop >= 128) return 0;  // the product is below 2^114: less than a half
+  if (drop <= 0) return product << -drop;  // not reached below 10^9: the significand has 64 bits
+  if (drop >= 128) return 0;               // the product is below 2^126: less than a half
   const unsigned __int128 kept = product >> drop;
   const unsigned __int128 rest = product - (kept << drop);
   const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
@@ -27,12 +25,8 @@ unsigned __int128 scaled_integer(std::uint64_t significand, int exponent, int pl
   return kept;
 }
 
-}  // namespace
-
 std::size_t write_decimal(numbers::Extended value, int places, char* out) {
-  const int biased = numbers::biased_exponent(value);
-  const unsigned __int128 scaled =
-      value.significand == 0 ? 0 : scaled_integer(value.significand, biased - numbers::extended_bias - 63, places);
+  const unsigned __int128 scaled = rounded_multiple(value, power_of_ten(places));
   char digits[40];
   int count = 0;
   for (unsigned __int128 rest = scaled; rest != 0 || count <= places; rest /= 10)

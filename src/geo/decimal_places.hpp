@@ -5,6 +5,7 @@
 // "-0.000000"): a coordinate of zero lies on neither side.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "numbers/extended.hpp"
 
@@ -14,6 +15,14 @@ inline constexpr int fewest_places = 0;
 inline constexpr int most_places = 15;
 // A sign, nine integer digits, the point and 15 places.
 inline constexpr std::size_t longest_decimal_text = 1 + 9 + 1 + most_places;
+
+// round(|value| * multiplier), ties to even, from the exact binary value: the one rounding
+// that both the decimal and the degrees-minutes-seconds texts make. `value` is finite with a
+// magnitude below 10^9, `multiplier` below 2^62.
+unsigned __int128 rounded_multiple(numbers::Extended value, std::uint64_t multiplier);
+
+// 10^n for n from 0 to 18.
+std::uint64_t power_of_ten(int n);
 
 // `value` is finite with a magnitude below 10^9; `places` is 0 to 15. Writes the text to `out`
 // (room for longest_decimal_text bytes) and returns its length.

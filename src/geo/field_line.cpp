@@ -112,7 +112,7 @@ CoordinateOutcome convert_fields(const numbers::Arithmetic& arithmetic, const Ge
       continue;
     }
     if (field.quoted) out[written++] = '"';
-    written += write_angle(arithmetic, options, reading.angle[0], out + written);
+    written += write_angle(arithmetic, options, reading.angle[0], kind_of(reading.angle[0]), out + written);
     if (field.quoted) out[written++] = '"';
   }
   return {put(out, written, line_end), failed};

@@ -7,7 +7,8 @@
 
 namespace degcalc::geo {
 
-inline constexpr int default_places = 6;  // about 0.1 m on the ground
+inline constexpr int default_places = 6;      // of decimal degrees: about 0.1 m on the ground
+inline constexpr int default_dms_places = 3;  // of the seconds of --to-dms: about 3 cm
 
 // Fields first to last, counted from 1, as cut counts them; last is open_end for "N-".
 struct FieldRange {
@@ -17,9 +18,13 @@ struct FieldRange {
 inline constexpr std::size_t open_end = std::numeric_limits<std::size_t>::max();
 
 struct GeoOptions {
-  int places = default_places;     // decimals of the degrees, 0 to 15
+  int places = -1;                 // decimals of the degrees (or seconds), 0 to 15; -1: the default
+
+  int places_or_default() const { return places >= 0 ? places : to_dms ? default_dms_places : default_places; }
   std::vector<FieldRange> fields;  // none: the whole line is one angle or a pair
   char delimiter = ',';            // between the fields of --fields
+  bool to_dms = false;             // degrees, minutes and seconds out instead of decimal degrees
+  bool colons = false;             // --to-dms in the colon form (40:26:46.000N)
 
   bool field_listed(std::size_t field) const {
     for (const FieldRange& r : fields)

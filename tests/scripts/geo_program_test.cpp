@@ -44,6 +44,10 @@ const Transcript transcripts[] = {
      "ERROR: 3 values separated by commas; a line holds one angle or a pair (degrees,minutes,seconds lines are for --batch)\n"
      "ERROR: two latitudes\nERROR: minutes 75 not below 60\n41.000000\n", 1},
     {"LineEndsEmptyLinesAndByteOrderMark", {}, "\xEF\xBB\xBF" "40 30\r\n\r\n\n  \n-1\r\n2", "40.500000\r\n\r\n\n\n-1.000000\r\n2.000000\n", 0},
+    {"ToDmsSymbols", {"--to-dms"}, "40.446111 -79.982222\n40.446111N,-79.982222\n59.9999999\n",
+     "40°26′46.000″ -79°58′55.999″\n40°26′46.000″N,79°58′55.999″W\n60°00′00.000″\n", 0},
+    {"ToDmsColons", {"--to-dms", "--colons", "--places", "1"}, "-33.859972\tS 0.5\n",
+     "33:51:35.9W\t0:30:00.0S\n", 0},  // the pair's S makes the first a longitude
     {"OlderCodePagesDegreeSigns", {}, "40\xB0" "30'\n40\xF8" "30'\n", "40.500000\n40.500000\n", 0},
 };
 
@@ -134,19 +138,32 @@ TEST(GeoProgram, FieldsWithATabDelimiterFromStandardInput) {
   EXPECT_EQ(refused.status, 1);
 }
 
+// Decimal degrees to DMS and back, in the fields of a CSV file: the round trip keeps the values
+// within the seconds' rounding and everything else byte for byte.
+TEST(GeoProgram, CsvRoundTripThroughDms) {
+  const std::string csv = "id,lat,lon\n1,40.446195,-79.982222\n2,-33.859972,151.209300\n";
+  const ProgramResult dms = geo(csv, {"--to-dms", "--fields", "2,3", "--places", "4"});
+  EXPECT_EQ(dms.output, "id,lat,lon\n1,40°26′46.3020″,-79°58′55.9992″\n2,-33°51′35.8992″,151°12′33.4800″\n");
+  const ProgramResult back = geo(dms.output, {"--fields", "2,3"});
+  EXPECT_EQ(back.output, csv);
+  EXPECT_EQ(back.status, 0);
+}
+
 TEST(GeoProgram, CommandLinesThatAreRefused) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
       {{"--geo", "--places", "16"}, "option '--places' takes a number of places from 0 to 15, not '16'"},
       {{"--geo", "--places=-1"}, "option '--places' takes a number of places from 0 to 15, not '-1'"},
       {{"--geo", "--places", "x"}, "option '--places' takes a number of places from 0 to 15, not 'x'"},
-      {{"--places", "3"}, "option '--places' needs --geo"},
-      {{"--batch", "--places", "3"}, "option '--places' needs --geo"},
+      {{"--places", "3"}, "option '--places' needs --geo or --to-dms"},
+      {{"--batch", "--places", "3"}, "option '--places' needs --geo or --to-dms"},
       {{"--geo", "--batch"}, "option '--batch' cannot be combined with '--geo'"},
       {{"--geo", "--places"}, "option '--places' needs a value (N)"},
       {{"--geo", "--fields", "0"}, "option '--fields' takes a list of fields as cut does (2,3 or 1-3), not '0'"},
       {{"--geo", "--delimiter", "ab"}, "option '--delimiter' takes one character (or tab), not 'ab'"},
-      {{"--fields", "2"}, "option '--fields' needs --geo"},
-      {{"--batch", "--delimiter", ";"}, "option '--delimiter' needs --geo"},
+      {{"--fields", "2"}, "option '--fields' needs --geo or --to-dms"},
+      {{"--batch", "--delimiter", ";"}, "option '--delimiter' needs --geo or --to-dms"},
+      {{"--geo", "--colons"}, "option '--colons' needs --to-dms"},
+      {{"--to-dms", "--batch"}, "option '--batch' cannot be combined with '--to-dms'"},
   };
   for (const auto& [arguments, message] : refusals) {
     ProgramRun run;

@@ -293,7 +293,7 @@ TEST(CommandLine, HelpTellsTheOptionsAndStatuses) {
     EXPECT_TRUE(r.output.starts_with("Usage: degcalc\n")) << r.output;
     for (const char* topic :
          {"--batch [FILE...]", "  --batch ", "--geo [--places N] [--fields LIST [--delimiter C]] [FILE...]", "  --geo ", "  --places N ",
-          "  --fields LIST ", "  --delimiter C ",
+          "  --fields LIST ", "  --delimiter C ", "  --to-dms ", "  --colons ",
           "-73,58,56", "40 26 46", "  -h, --help ", "  --version ", "  --  ", "redirected",
           "Exit status", "0 a normal end", "1 a run-time error", "2 the command line was refused",
           "standard output could not be written", "130", "141", "255", "NO87", "Ctrl-C"})
