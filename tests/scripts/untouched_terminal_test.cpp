@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         refused("EmptyLongName", {"--=x"}, "unknown option '--=x'"),
         refused("ValueMissing", {"--geo", "--places"}, "option '--places' needs a value (N)"),
         refused("FieldsValueMissing", {"--geo", "--fields"}, "option '--fields' needs a value (LIST)"),
-        refused("GeoOptionWithoutGeo", {"--places", "2"}, "option '--places' needs --geo"),
+        refused("GeoOptionWithoutGeo", {"--places", "2"}, "option '--places' needs --geo or --to-dms"),
         refused("ValueOutOfRange", {"--geo", "--places", "16"},
                 "option '--places' takes a number of places from 0 to 15, not '16'"),
         refused("DelimiterTooLong", {"--geo", "--delimiter", "ab"},
