@@ -192,6 +192,10 @@ var Module = (function () {
   });
   full.hidden = !document.documentElement.requestFullscreen;
   window.addEventListener("resize", fit);
+  // What the canvas shows, for tests and benchmarks that check the drawing against the cells.
+  window.degcalcScreen = () => ({ columns: columns, rows: rows, cells: Array.from(shown),
+                                  cursor: cursor, blinkTick: blinkTick,
+                                  scale: Number(canvas.dataset.scale), wide: Number(canvas.dataset.wide) });
   canvas.focus();
 
   return {
