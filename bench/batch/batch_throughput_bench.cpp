@@ -1,7 +1,8 @@
 // Lines per second of `degcalc --batch` on one million angles, side by side with the batch
 // peers (cs2cs of PROJ and GeoConvert of GeographicLib, each given the same values in its own
 // notation) and with the sum of the program's own parts measured in this process: three field
-// reads, the formula and one number text per angle. Checks first that the program's lines are
+// reads, the formula and one number text per angle; and with a converter tuned for speed alone
+// (tuned_converter, beside this program), the floor. Checks first that the program's lines are
 // the parts' results and that both peers read the same values.
 //   batch_throughput_bench DEGCALC [ANGLES] [REPEATS]
 // Prints one row per figure: name, value, unit, goal.
@@ -170,6 +171,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string degcalc = argv[1];
+  const std::string self = argv[0];
+  const std::string tuned = self.substr(0, self.rfind('/') + 1) + "tuned_converter";
   const std::size_t count = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1000000;
   const int repeats = argc > 3 ? std::atoi(argv[3]) : 3;
   const std::vector<Angle> angles = seeded_angles(count);
@@ -195,7 +198,8 @@ int main(int argc, char** argv) {
   if (!same_values(lines_of(output), angles, "GeoConvert")) return 1;
 
   // Alternating rounds, the fastest of each.
-  double batch = 1e300, batch_software = 1e300, parts = 1e300, parts_software = 1e300, proj = 1e300, geo = 1e300;
+  double batch = 1e300, batch_software = 1e300, parts = 1e300, parts_software = 1e300, proj = 1e300, geo = 1e300,
+         floor = 1e300;
   for (int round = 0; round < repeats; ++round) {
     batch = std::min(batch, run_timed({degcalc, "--batch"}, degcalc_input, "/dev/null"));
     batch_software = std::min(batch_software, run_timed({degcalc, "--batch"}, degcalc_input, "/dev/null", {"NO87="}));
@@ -203,6 +207,7 @@ int main(int argc, char** argv) {
     parts_software = std::min(parts_software, own_parts(numbers::software_arithmetic(), angles, nullptr));
     proj = std::min(proj, run_timed(cs2cs, cs2cs_input, "/dev/null"));
     geo = std::min(geo, run_timed({"GeoConvert"}, geo_input, "/dev/null"));
+    floor = std::min(floor, run_timed({tuned}, degcalc_input, "/dev/null"));
   }
   for (const std::string& path : {degcalc_input, cs2cs_input, geo_input, output}) std::remove(path.c_str());
 
@@ -216,14 +221,17 @@ int main(int argc, char** argv) {
   rate("own parts, software unit", parts_software);
   rate("cs2cs -f %.7f", proj);
   rate("GeoConvert", geo);
+  rate("tuned converter (integer parsing, not exact)", floor);
   auto ratio = [](const char* name, double value, double goal, bool at_least) {
     const bool met = at_least ? value >= goal : value <= goal;
-    std::printf("batch, %s\t%.2f\tx\t%s %.0f: %s\n", name, value, at_least ? "at least" : "at most", goal,
+    std::printf("batch, %s\t%.2f\tx\t%s %g: %s\n", name, value, at_least ? "at least" : "at most", goal,
                 met ? "met" : "MISSED");
   };
-  ratio("degcalc --batch / cs2cs (lines/s)", proj / batch, 10, true);
+  ratio("degcalc --batch / cs2cs (lines/s)", proj / batch, 20, true);
   ratio("degcalc --batch / GeoConvert (lines/s)", geo / batch, 20, true);
   ratio("degcalc --batch time / own parts time", batch / parts, 2, false);
   ratio("NO87 batch time / own parts time, software unit", batch_software / parts_software, 2, false);
+  ratio("degcalc --batch time / tuned converter time", batch / floor, 1.5, false);
+  ratio("NO87 batch time / hardware batch time", batch_software / batch, 1.5, false);
   return 0;
 }
