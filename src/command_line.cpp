@@ -68,6 +68,21 @@ std::string colons(Request& request, std::string_view option, std::string_view) 
   return {};
 }
 
+// The threads of the file modes, 1 to 1024.
+std::string jobs(Request& request, std::string_view option, std::string_view value) {
+  request.file_mode_option = option;
+  unsigned number = 0;
+  bool digits = !value.empty() && value.size() <= 4;
+  for (const char c : value) {
+    digits = digits && c >= '0' && c <= '9';
+    number = number * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (!digits || number < 1 || number > 1024)
+    return "option '" + std::string(option) + "' takes a number of jobs from 1 to 1024, not '" + std::string(value) + "'";
+  request.jobs = number;
+  return {};
+}
+
 constexpr std::array option_table{
     Option{"--batch", "", "",
            "convert the angles of each FILE in turn (none, or -, is standard\n"
@@ -89,6 +104,10 @@ constexpr std::array option_table{
            "as cut -f counts them (2,3 or 1-3); the rest pass through",
            fields},
     Option{"--delimiter", "", "C", "the character between fields: one byte or tab (default ,)", delimiter},
+    Option{"--jobs", "", "N",
+           "threads for --batch, --geo and --to-dms on a large regular file\n"
+           "(default: one per core; 1 converts line by line); the same output",
+           jobs},
     Option{"--help", "-h", "", "write this text and end", select<Mode::help>},
     Option{"--version", "", "", "write the program's name and version and end", select<Mode::version>},
 };
@@ -150,14 +169,17 @@ Request read_command_line(int argc, const char* const* argv) {
     return refused_request("option '" + std::string(request.geo_option) + "' needs --geo or --to-dms");
   if (request.geo.colons && !request.geo.to_dms && request.mode == Mode::geo)
     return refused_request("option '--colons' needs --to-dms");
+  if (!request.file_mode_option.empty() && request.mode != Mode::batch && request.mode != Mode::geo &&
+      request.mode != Mode::help && request.mode != Mode::version)
+    return refused_request("option '" + std::string(request.file_mode_option) + "' needs --batch or --geo");
   if (request.mode != Mode::batch && request.mode != Mode::geo) request.files.clear();
   return request;
 }
 
 std::string_view usage_synopsis() {
   return "Usage: degcalc\n"
-         "       degcalc --batch [FILE...]\n"
-         "       degcalc --geo [--places N] [--fields LIST [--delimiter C]] [FILE...]\n"
+         "       degcalc --batch [--jobs N] [FILE...]\n"
+         "       degcalc --geo [--places N] [--fields LIST [--delimiter C]] [--jobs N] [FILE...]\n"
          "       degcalc --to-dms [--colons] [--places N] [--fields LIST ...] [FILE...]\n"
          "       degcalc --help | -h | --version\n";
 }

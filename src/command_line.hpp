@@ -11,7 +11,8 @@
 // - Operands are the file modes' files; without --batch or --geo they are ignored, as they
 //   always were.
 // - The coordinate options (--places) belong to --geo: given without it, they refuse the
-//   command line, since the run would not do what they ask.
+//   command line, since the run would not do what they ask. --jobs belongs to both file modes
+//   the same way.
 // - --help wins over every other request, then --version; the other options pick the mode.
 // - Long options are matched whole (no abbreviations); a value follows as "--name=value" or
 //   as the next argument. Short options are not bundled.
@@ -34,6 +35,8 @@ struct Request {
   std::string refusal;                  // Mode::refused: the one-line message, without its line end
   geo::GeoOptions geo;                  // the coordinate modes' options
   std::string_view geo_option;          // the first coordinate option given, for messages
+  unsigned jobs = 0;                    // --jobs: the file modes' threads; 0 is one per core
+  std::string_view file_mode_option;    // --jobs when given, for messages
 };
 
 // One row of the option table. A new option is a new row in command_line.cpp: its names, the

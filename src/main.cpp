@@ -74,8 +74,8 @@ int file_mode_files(const Request& request, platform::ByteStreams& streams) {
     write_to(streams.standard_error(), message);
     return batch::batch_no_floating_point;
   }
-  if (request.mode == Mode::geo) return geo::run_geo(request.files, request.geo, *arithmetic, streams);
-  return batch::run_batch(request.files, *arithmetic, streams);
+  if (request.mode == Mode::geo) return geo::run_geo(request.files, request.geo, *arithmetic, streams, request.jobs);
+  return batch::run_batch(request.files, *arithmetic, streams, request.jobs);
 }
 
 // Memory that runs out before the loop holds anything (the loop reports its own).

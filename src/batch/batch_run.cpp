@@ -36,6 +36,7 @@ class AnswerLines final : public LineConverter {
     return convert_line(arithmetic_, line, length, out);
   }
   LineOutcome too_long(char* out) override { return refused_line(out); }
+  bool lines_independent() const override { return true; }
 
  private:
   const numbers::Arithmetic& arithmetic_;
@@ -48,9 +49,9 @@ const numbers::Arithmetic* batch_arithmetic(const std::optional<std::string>& no
 }
 
 int run_batch(std::span<const std::string_view> files, const numbers::Arithmetic& arithmetic,
-              platform::ByteStreams& streams) {
+              platform::ByteStreams& streams, unsigned jobs) {
   AnswerLines lines(arithmetic);
-  return stream_lines(files, lines, streams);
+  return stream_lines(files, lines, streams, jobs);
 }
 
 }  // namespace degcalc::batch

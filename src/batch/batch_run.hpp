@@ -25,8 +25,8 @@ inline constexpr int batch_no_floating_point = 255;
 // nothing when the hardware unit would be used and cannot be prepared.
 const numbers::Arithmetic* batch_arithmetic(const std::optional<std::string>& no87);
 
-// Converts the files in order and returns the exit status.
+// Converts the files in order and returns the exit status; `jobs` as for stream_lines.
 int run_batch(std::span<const std::string_view> files, const numbers::Arithmetic& arithmetic,
-              platform::ByteStreams& streams);
+              platform::ByteStreams& streams, unsigned jobs = 1);
 
 }  // namespace degcalc::batch

@@ -19,6 +19,11 @@
 //   are written, then "degcalc: Out of memory" on standard error and status 2.
 // - Output is written in blocks, and at once whenever the next read would wait, so a pipe
 //   fed line by line gets each result before the next line is asked for.
+// - With more than one job and a converter whose lines are independent, a regular file with
+//   at least parallel_threshold bytes left is converted in parts on that many threads (the
+//   file cut at line ends, the outputs written in order): the same bytes, messages and status
+//   as one job gives, with two windows of jobs x 512 KiB of input and their lines' results
+//   held at once. A pipe, a terminal and a smaller file go block by block as above.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +44,10 @@ inline constexpr int output_closed = 141;
 // The longest line the loop holds, its line end not counted; a longer one is refused whole.
 inline constexpr std::size_t input_block = std::size_t(1) << 16;
 
+// The smallest file that is worth cutting into parts: below it, starting the threads costs
+// about what they would gain.
+inline constexpr std::uint64_t parallel_threshold = std::uint64_t(1) << 22;
+
 struct LineOutcome {
   std::size_t length = 0;  // of the output line, its line end included
   bool failed = false;     // the line (or part of it) could not be converted: status 1
@@ -55,6 +64,10 @@ class LineConverter {
   virtual LineOutcome convert(std::uint8_t* line, std::size_t length, bool crlf, char* out) = 0;
   // The output line for a line longer than input_block, which is not kept.
   virtual LineOutcome too_long(char* out) = 0;
+  // True when convert() and too_long() keep no state from line to line and leave no messages,
+  // so that they may run on several threads at once, each on lines of its own: only then is
+  // a large file converted in parts.
+  virtual bool lines_independent() const { return false; }
   // A file begins: its name as given ("-" for standard input); its lines follow.
   virtual void begin_file(std::string_view) {}
   // After a failed line: messages for standard error (whole lines), or nothing. The loop
@@ -73,7 +86,9 @@ int output_failure_status(platform::ByteStreams& streams, int error_number);
 // "degcalc: Out of memory" on standard error; the status.
 int out_of_memory_status(platform::ByteStreams& streams);
 
-// Converts the files in order and returns the exit status.
-int stream_lines(std::span<const std::string_view> files, LineConverter& converter, platform::ByteStreams& streams);
+// Converts the files in order and returns the exit status. `jobs`: the threads for a large
+// regular file; 0 is one per core of the machine.
+int stream_lines(std::span<const std::string_view> files, LineConverter& converter, platform::ByteStreams& streams,
+                 unsigned jobs = 1);
 
 }  // namespace degcalc::batch

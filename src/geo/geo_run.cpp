@@ -29,6 +29,7 @@ class CoordinateLines : public batch::LineConverter {
     std::memcpy(out, too_long_line.data(), too_long_line.size());
     return {too_long_line.size(), true};
   }
+  bool lines_independent() const override { return true; }
 
  protected:
   static std::string_view text(const std::uint8_t* line, std::size_t length) {
@@ -49,6 +50,7 @@ class FieldLines final : public CoordinateLines, private FieldReport {
   std::size_t longest_output(std::size_t length) const override {
     return std::max(longest_field_line(length), too_long_line.size());
   }
+  bool lines_independent() const override { return false; }  // line numbers and messages
   void begin_file(std::string_view name) override {
     file_ = name == "-" ? "standard input" : std::string(name);
     line_number_ = 0;
@@ -81,13 +83,13 @@ class FieldLines final : public CoordinateLines, private FieldReport {
 }  // namespace
 
 int run_geo(std::span<const std::string_view> files, const GeoOptions& options,
-            const numbers::Arithmetic& arithmetic, platform::ByteStreams& streams) {
+            const numbers::Arithmetic& arithmetic, platform::ByteStreams& streams, unsigned jobs) {
   if (!options.fields.empty()) {
     FieldLines lines(options, arithmetic);
-    return batch::stream_lines(files, lines, streams);
+    return batch::stream_lines(files, lines, streams, jobs);
   }
   CoordinateLines lines(options, arithmetic);
-  return batch::stream_lines(files, lines, streams);
+  return batch::stream_lines(files, lines, streams, jobs);
 }
 
 }  // namespace degcalc::geo

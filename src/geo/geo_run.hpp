@@ -12,8 +12,8 @@
 
 namespace degcalc::geo {
 
-// Converts the files in order and returns the exit status.
+// Converts the files in order and returns the exit status; `jobs` as for the streaming loop.
 int run_geo(std::span<const std::string_view> files, const GeoOptions& options,
-            const numbers::Arithmetic& arithmetic, platform::ByteStreams& streams);
+            const numbers::Arithmetic& arithmetic, platform::ByteStreams& streams, unsigned jobs = 1);
 
 }  // namespace degcalc::geo

@@ -21,6 +21,9 @@ class ByteSource {
   virtual bool ready() = 0;
   // Up to `room` bytes. A count of 0 without an error is the end.
   virtual StreamResult read(std::uint8_t* into, std::size_t room) = 0;
+  // For a regular file, the bytes from the read position to its end when opened; 0 for every
+  // other source, and where the platform cannot tell.
+  virtual std::uint64_t regular_bytes_left() { return 0; }
   // True when this is the very file that standard output writes to (reading it would read
   // what the run writes, for ever when the output is appended to it).
   virtual bool is_standard_output() { return false; }

@@ -25,10 +25,13 @@ struct Piece {
 
 class ScriptedSource final : public platform::ByteSource {
  public:
-  ScriptedSource(std::deque<Piece> pieces, Log& log) : pieces_(std::move(pieces)), log_(log) {}
+  ScriptedSource(std::deque<Piece> pieces, Log& log, std::uint64_t regular_size = 0, std::size_t* largest_read = nullptr)
+      : pieces_(std::move(pieces)), log_(log), regular_size_(regular_size), largest_read_(largest_read) {}
   bool ready() override { return pieces_.empty() || pieces_.front().ready; }
+  std::uint64_t regular_bytes_left() override { return regular_size_; }
   platform::StreamResult read(std::uint8_t* into, std::size_t room) override {
     log_.push_back("read");
+    if (largest_read_) *largest_read_ = std::max(*largest_read_, room);
     if (pieces_.empty()) return {0, 0};
     Piece& piece = pieces_.front();
     if (piece.error_number != 0) return {0, piece.error_number};
@@ -42,6 +45,8 @@ class ScriptedSource final : public platform::ByteSource {
  private:
   std::deque<Piece> pieces_;
   Log& log_;
+  std::uint64_t regular_size_;
+  std::size_t* largest_read_;
 };
 
 class RecordingSink final : public platform::ByteSink {
@@ -66,6 +71,8 @@ class RecordingSink final : public platform::ByteSink {
 class FakeStreams final : public platform::ByteStreams {
  public:
   std::map<std::string, std::deque<Piece>> files;
+  bool regular = false;  // the files are regular files of their pieces' size
+  std::size_t largest_read = 0;
   Log log;
   RecordingSink out{&log};
   RecordingSink err{nullptr};
@@ -76,7 +83,9 @@ class FakeStreams final : public platform::ByteStreams {
       error_number = ENOENT;
       return nullptr;
     }
-    return std::make_unique<ScriptedSource>(file->second, log);
+    std::uint64_t size = 0;
+    for (const Piece& piece : file->second) size += piece.bytes.size();
+    return std::make_unique<ScriptedSource>(file->second, log, regular ? size : 0, &largest_read);
   }
   platform::ByteSink& standard_output() override { return out; }
   platform::ByteSink& standard_error() override { return err; }
@@ -271,6 +280,116 @@ TEST(Batch, OutputGoesOutInLargeBlocks) {
   EXPECT_EQ(run(streams, {}, hardware()), 0);
   EXPECT_EQ(streams.out.bytes_.size(), 100000u * 9);
   EXPECT_LE(streams.out.writes_, 15) << "about 64 KiB a write";
+}
+
+// A large regular file in parts on several threads: the same output, messages and status as
+// one job, wherever the windows' cuts fall: lines too long to hold across them, CR LF, a last
+// line without its end, a read that fails part way, output that cannot be written.
+struct JobsRun {
+  std::string output, errors;
+  int status = -1;
+  std::size_t largest_read = 0;
+};
+
+JobsRun run_in_jobs(const std::deque<Piece>& pieces, unsigned jobs, int output_error = 0) {
+  FakeStreams streams;
+  streams.regular = true;
+  streams.files["a"] = pieces;
+  streams.files["b"] = {{"1,30\n"}};
+  RecordingSink broken(nullptr, output_error);
+  struct Streams final : platform::ByteStreams {
+    FakeStreams& fake;
+    platform::ByteSink& out;
+    Streams(FakeStreams& f, platform::ByteSink& o) : fake(f), out(o) {}
+    std::unique_ptr<platform::ByteSource> open(std::string_view n, int& e) override { return fake.open(n, e); }
+    platform::ByteSink& standard_output() override { return out; }
+    platform::ByteSink& standard_error() override { return fake.err; }
+  } streams_used(streams, output_error != 0 ? static_cast<platform::ByteSink&>(broken) : streams.out);
+  const std::vector<std::string_view> files = {"a", "missing", "b"};
+  JobsRun result;
+  result.status = run_batch(files, hardware(), streams_used, jobs);
+  result.output = streams.out.bytes_;
+  result.errors = streams.err.bytes_;
+  result.largest_read = streams.largest_read;
+  return result;
+}
+
+// About 6 MiB of angles and error lines, with the given lines put in at every `every` lines.
+std::string large_input(const std::vector<std::string>& inserted, int every) {
+  std::string input;
+  const char* lines[] = {"45,30\n", "10,20,30.125\r\n", "abc\n", "1E39\n", "\n", "-0.5,59,59.999\n"};
+  for (int i = 0; input.size() < (std::size_t(6) << 20); ++i) {
+    input += lines[i % 6];
+    if (i % every == every - 1) input += inserted[static_cast<std::size_t>(i / every) % inserted.size()];
+  }
+  return input;
+}
+
+// The input cut into reads of the given size.
+std::deque<Piece> pieces_of(const std::string& input, std::size_t size) {
+  std::deque<Piece> pieces;
+  for (std::size_t at = 0; at < input.size(); at += size) pieces.push_back({input.substr(at, size)});
+  return pieces;
+}
+
+TEST(BatchJobs, ALargeRegularFileGivesWhatOneJobGives) {
+  const std::size_t longest = 1 << 16;
+  const std::vector<std::string> long_lines = {
+      std::string(longest, '1') + "\r\n",         // the longest line that is held
+      std::string(longest + 1, '2') + "\n",        // one byte too long
+      std::string(3 << 20, '3') + "\n",            // longer than a window of two parts
+      std::string(longest - 1, '4') + "5\n"};
+  const struct {
+    const char* name;
+    std::string input;
+  } inputs[] = {
+      {"short lines", large_input({"7,7,7\n"}, 1000)},
+      {"long lines across the cuts", large_input(long_lines, 20011)},
+      {"a last line without its end", large_input({"8\n"}, 5000) + "12,30"},
+      {"a last line too long to hold", large_input({"8\n"}, 5000) + std::string(longest + 7, '9')},
+  };
+  for (const auto& [name, input] : inputs) {
+    for (const std::size_t read_size : {std::size_t(1) << 20, std::size_t(100003)}) {
+      const JobsRun one = run_in_jobs(pieces_of(input, read_size), 1);
+      EXPECT_EQ(one.status, 2) << name;  // a line failed, and "missing" cannot be read
+      for (const unsigned jobs : {2u, 3u, 8u}) {
+        const JobsRun many = run_in_jobs(pieces_of(input, read_size), jobs);
+        EXPECT_GT(many.largest_read, longest) << name << ": the file is read in windows, not blocks";
+        EXPECT_TRUE(many.output == one.output) << name << ", " << jobs << " jobs, reads of " << read_size;
+        EXPECT_EQ(many.errors, one.errors) << name << ", " << jobs << " jobs";
+        EXPECT_EQ(many.status, one.status) << name << ", " << jobs << " jobs";
+      }
+    }
+  }
+}
+
+TEST(BatchJobs, AReadFailureKeepsTheLinesBeforeItAsWithOneJob) {
+  std::deque<Piece> pieces = pieces_of(large_input({"7\n"}, 100), 1 << 20);
+  pieces.insert(pieces.begin() + 3, {"12,3", true, 0});  // an unfinished line is dropped
+  pieces.insert(pieces.begin() + 4, {"", true, EIO});
+  const JobsRun one = run_in_jobs(pieces, 1), many = run_in_jobs(pieces, 4);
+  EXPECT_TRUE(many.output == one.output);
+  EXPECT_EQ(many.errors, one.errors);
+  EXPECT_EQ(many.errors.substr(0, 31), "degcalc: a: Input/output error\n");
+  EXPECT_EQ(many.status, 2);
+}
+
+TEST(BatchJobs, OutputThatCannotBeWrittenEndsTheRunAsWithOneJob) {
+  const std::deque<Piece> pieces = pieces_of(large_input({"7\n"}, 100), 1 << 20);
+  for (const int error_number : {EIO, EPIPE}) {
+    const JobsRun one = run_in_jobs(pieces, 1, error_number), many = run_in_jobs(pieces, 4, error_number);
+    EXPECT_EQ(many.errors, one.errors);
+    EXPECT_EQ(many.status, one.status);
+  }
+}
+
+// A small file and a pipe stay in the block loop, whatever the jobs.
+TEST(BatchJobs, ASmallFileIsReadInBlocks) {
+  FakeStreams streams;
+  streams.regular = true;
+  streams.files["-"] = {{large_input({"7\n"}, 100).substr(0, 1 << 20)}};
+  EXPECT_EQ(run_batch({}, hardware(), streams, 8), 1);
+  EXPECT_LE(streams.largest_read, std::size_t(1 << 16) + 2);
 }
 
 }  // namespace

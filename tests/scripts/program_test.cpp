@@ -282,6 +282,37 @@ TEST(BatchProgram, InputFileThatIsTheOutputFileIsRefused) {
   EXPECT_EQ(after, lines) << "nothing was written into the file";
 }
 
+// A file large enough to be converted on several threads: the same bytes and status with any
+// number of jobs, the default (one per core) included, in both file modes.
+TEST(BatchProgram, JobsGiveTheOutputOfOneJob) {
+  char path[] = "/tmp/degcalc-batch-jobs-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::string lines;
+  for (int i = 0; lines.size() < (std::size_t(6) << 20); ++i)
+    lines += std::to_string(i % 360) + "," + std::to_string(i % 61) + "," + std::to_string(i % 7919) + ".5" +
+             (i % 13 == 0 ? "\r\n" : i % 17 == 0 ? "x\n" : "\n");
+  ASSERT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  ::close(fd);
+  for (const char* mode : {"--batch", "--geo"}) {
+    ProgramRun one;
+    one.arguments = {mode, "--jobs", "1", path};
+    const ProgramResult expected = run_program(one);
+    EXPECT_EQ(expected.status, 1) << mode;
+    for (const std::vector<std::string>& jobs : {std::vector<std::string>{"--jobs", "4"}, std::vector<std::string>{}}) {
+      ProgramRun many;
+      many.arguments = {mode};
+      many.arguments.insert(many.arguments.end(), jobs.begin(), jobs.end());
+      many.arguments.push_back(path);
+      const ProgramResult r = run_program(many);
+      EXPECT_TRUE(r.output == expected.output) << mode << " " << (jobs.empty() ? "default" : jobs[1]);
+      EXPECT_EQ(r.errors, expected.errors);
+      EXPECT_EQ(r.status, expected.status);
+    }
+  }
+  ::unlink(path);
+}
+
 // Every option and every status of the program, in both help forms.
 TEST(CommandLine, HelpTellsTheOptionsAndStatuses) {
   for (const char* option : {"--help", "-h"}) {
@@ -292,8 +323,8 @@ TEST(CommandLine, HelpTellsTheOptionsAndStatuses) {
     EXPECT_EQ(r.errors, "") << option;
     EXPECT_TRUE(r.output.starts_with("Usage: degcalc\n")) << r.output;
     for (const char* topic :
-         {"--batch [FILE...]", "  --batch ", "--geo [--places N] [--fields LIST [--delimiter C]] [FILE...]", "  --geo ", "  --places N ",
-          "  --fields LIST ", "  --delimiter C ", "  --to-dms ", "  --colons ",
+         {"--batch [--jobs N] [FILE...]", "  --batch ", "--geo [--places N] [--fields LIST [--delimiter C]] [--jobs N] [FILE...]",
+          "  --geo ", "  --places N ", "  --fields LIST ", "  --delimiter C ", "  --to-dms ", "  --colons ", "  --jobs N ",
           "-73,58,56", "40 26 46", "  -h, --help ", "  --version ", "  --  ", "redirected",
           "Exit status", "0 a normal end", "1 a run-time error", "2 the command line was refused",
           "standard output could not be written", "130", "141", "255", "NO87", "Ctrl-C"})
@@ -346,6 +377,11 @@ TEST(CommandLine, RefusalIsOneLineAndTheUsage) {
       {{"-V"}, "unknown option '-V'"},
       {{"--batch=f"}, "option '--batch' takes no value"},
       {{"-b", "f"}, "unknown option '-b'"},
+      {{"--batch", "--jobs", "0"}, "option '--jobs' takes a number of jobs from 1 to 1024, not '0'"},
+      {{"--batch", "--jobs=1025"}, "option '--jobs' takes a number of jobs from 1 to 1024, not '1025'"},
+      {{"--batch", "--jobs", "+4"}, "option '--jobs' takes a number of jobs from 1 to 1024, not '+4'"},
+      {{"--jobs", "4"}, "option '--jobs' needs --batch or --geo"},
+      {{"--batch", "--jobs"}, "option '--jobs' needs a value (N)"},
       {{"--batch", "--", "x", "--"}, ""},  // not refused: the second "--" is a file
   };
   for (const auto& [arguments, message] : refusals) {

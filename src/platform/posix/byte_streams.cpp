@@ -28,6 +28,10 @@ class DescriptorSource final : public ByteSource {
     struct stat status {};
     // A regular file never makes a reader wait: no poll is needed before each read.
     always_ready_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (always_ready_) {
+      const off_t position = ::lseek(fd, 0, SEEK_CUR);
+      if (position >= 0 && position < status.st_size) bytes_left_ = static_cast<std::uint64_t>(status.st_size - position);
+    }
   }
   ~DescriptorSource() override {
     if (owned_) ::close(fd_);
@@ -38,6 +42,8 @@ class DescriptorSource final : public ByteSource {
     pollfd p{fd_, POLLIN, 0};
     return retry_on_interrupt([&] { return ::poll(&p, 1, 0); }) != 0;  // a failure shows in the read
   }
+
+  std::uint64_t regular_bytes_left() override { return bytes_left_; }
 
   StreamResult read(std::uint8_t* into, std::size_t room) override {
     for (;;) {
@@ -54,6 +60,7 @@ class DescriptorSource final : public ByteSource {
   int fd_;
   bool owned_;
   bool always_ready_ = false;
+  std::uint64_t bytes_left_ = 0;
 };
 
 class DescriptorSink final : public ByteSink {
