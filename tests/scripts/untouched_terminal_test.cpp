@@ -102,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "a;40.446111;x\n"},
         Untouched{"GeoFieldsAndTabJoined", {"--geo", "--fields=2", "--delimiter=tab"}, "a\t40:26:46N\n",
                   "a\t40.446111\n"},
+        Untouched{"ToDms", {"--to-dms", "--places", "0"}, "40.446111\n",
+                  "40\xc2\xb0" "26\xe2\x80\xb2" "46\xe2\x80\xb3\n"},
+        Untouched{"ToDmsFromGeoNotation", {"--geo", "--to-dms", "--places=0"}, "40:26:46N\n",
+                  "40\xc2\xb0" "26\xe2\x80\xb2" "46\xe2\x80\xb3" "N\n"},
         Untouched{"GeoDashIsStandardInput", {"-", "--geo"}, "40:26:46N\n", "40.446111\n"},
         // Operands without a file mode are ignored, as they always were: the interactive run.
         Untouched{"OperandIgnored", {"angles.txt"}, redirected_answers, interactive_result},
