@@ -1,6 +1,6 @@
-// Lines per second of `degcalc --batch` on one million angles, side by side with the batch
-// peers (cs2cs of PROJ and GeoConvert of GeographicLib, each given the same values in its own
-// notation) and with the sum of the program's own parts measured in this process: three field
+// Lines per second of `degcalc --batch`, and of `degcalc --geo` on GeoConvert's own lines, on
+// one million angles, side by side with the batch peers (cs2cs of PROJ and GeoConvert of
+// GeographicLib, each given the same values in its own notation) and with the sum of the program's own parts measured in this process: three field
 // reads, the formula and one number text per angle; and with a converter tuned for speed alone
 // (tuned_converter, beside this program), the floor. Checks first that the program's lines are
 // the parts' results and that both peers read the same values.
@@ -196,10 +196,14 @@ int main(int argc, char** argv) {
   if (!same_values(lines_of(output), angles, "cs2cs")) return 1;
   run_timed({"GeoConvert"}, geo_input, output);
   if (!same_values(lines_of(output), angles, "GeoConvert")) return 1;
+  // --geo reads GeoConvert's lines (an angle and 0: a pair) and writes what it reads.
+  run_timed({degcalc, "--geo"}, geo_input, output);
+  if (!same_values(lines_of(output), angles, "degcalc --geo")) return 1;
 
   // Alternating rounds, the fastest of each.
   double batch = 1e300, batch_software = 1e300, parts = 1e300, parts_software = 1e300, proj = 1e300, geo = 1e300,
          floor = 1e300;
+  double geo_mode = 1e300, geo_mode_software = 1e300;
   for (int round = 0; round < repeats; ++round) {
     batch = std::min(batch, run_timed({degcalc, "--batch"}, degcalc_input, "/dev/null"));
     batch_software = std::min(batch_software, run_timed({degcalc, "--batch"}, degcalc_input, "/dev/null", {"NO87="}));
@@ -208,6 +212,8 @@ int main(int argc, char** argv) {
     proj = std::min(proj, run_timed(cs2cs, cs2cs_input, "/dev/null"));
     geo = std::min(geo, run_timed({"GeoConvert"}, geo_input, "/dev/null"));
     floor = std::min(floor, run_timed({tuned}, degcalc_input, "/dev/null"));
+    geo_mode = std::min(geo_mode, run_timed({degcalc, "--geo"}, geo_input, "/dev/null"));
+    geo_mode_software = std::min(geo_mode_software, run_timed({degcalc, "--geo"}, geo_input, "/dev/null", {"NO87="}));
   }
   for (const std::string& path : {degcalc_input, cs2cs_input, geo_input, output}) std::remove(path.c_str());
 
@@ -222,6 +228,8 @@ int main(int argc, char** argv) {
   rate("cs2cs -f %.7f", proj);
   rate("GeoConvert", geo);
   rate("tuned converter (integer parsing, not exact)", floor);
+  rate("degcalc --geo (GeoConvert's lines)", geo_mode);
+  rate("degcalc --geo, NO87 (software unit)", geo_mode_software);
   auto ratio = [](const char* name, double value, double goal, bool at_least) {
     const bool met = at_least ? value >= goal : value <= goal;
     std::printf("batch, %s\t%.2f\tx\t%s %g: %s\n", name, value, at_least ? "at least" : "at most", goal,
@@ -229,6 +237,11 @@ int main(int argc, char** argv) {
   };
   ratio("degcalc --batch / cs2cs (lines/s)", proj / batch, 20, true);
   ratio("degcalc --batch / GeoConvert (lines/s)", geo / batch, 20, true);
+  // --geo reads notations, not the answers' fields: it is held to beating both peers and to the
+  // batch mode's rate, which it does not reach yet.
+  ratio("degcalc --geo / cs2cs (lines/s)", proj / geo_mode, 1, true);
+  ratio("degcalc --geo / GeoConvert (lines/s)", geo / geo_mode, 1, true);
+  ratio("degcalc --geo / degcalc --batch (lines/s)", batch / geo_mode, 1, true);
   ratio("degcalc --batch time / own parts time", batch / parts, 2, false);
   ratio("NO87 batch time / own parts time, software unit", batch_software / parts_software, 2, false);
   ratio("degcalc --batch time / tuned converter time", batch / floor, 1.5, false);

@@ -77,9 +77,46 @@ std::uint64_t divide(Wide& a, const Wide& b, bool& high_bit) {
 
 }  // namespace
 
+// The nearest extended value of numerator / 10^digits when the numerator has at most 64 bits
+// and 10^digits too (digits up to 19): one 128-by-64-bit division.
+numbers::Extended short_decimal(std::uint64_t numerator, std::uint64_t denominator) {
+  const int shift = 64 - ((64 - std::countl_zero(numerator)) - (64 - std::countl_zero(denominator)));
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(numerator) << shift;  // below 2^128
+  unsigned __int128 quotient = scaled / denominator;  // in [2^63, 2^65)
+  unsigned __int128 remainder = scaled % denominator;
+  int exponent = 63 - shift;
+  bool round_up;
+  if (quotient >> 64) {
+    const bool half = quotient & 1;
+    quotient >>= 1;
+    ++exponent;
+    round_up = half && (remainder != 0 || (quotient & 1));
+  } else {
+    const unsigned __int128 twice = remainder << 1;
+    round_up = twice > denominator || (twice == denominator && (quotient & 1));
+  }
+  std::uint64_t significand = static_cast<std::uint64_t>(quotient);
+  if (round_up && ++significand == 0) {
+    significand = std::uint64_t(1) << 63;
+    ++exponent;
+  }
+  return {significand, static_cast<std::uint16_t>(exponent + numbers::extended_bias)};
+}
+
 numbers::Extended decimal_to_extended(std::uint64_t integer, std::string_view fraction) {
   // Trailing zeros change nothing and cost a division step each.
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (fraction.size() <= 19) {
+    // integer * 10^k + fraction within 64 bits: the short way.
+    std::uint64_t numerator = integer, denominator = 1;
+    bool fits = true;
+    for (const char digit : fraction) {
+      fits = fits && !__builtin_mul_overflow(numerator, 10, &numerator) &&
+             !__builtin_add_overflow(numerator, static_cast<std::uint64_t>(digit - '0'), &numerator);
+      denominator *= 10;
+    }
+    if (fits) return numerator == 0 ? numbers::Extended{} : short_decimal(numerator, denominator);
+  }
   Wide numerator = Wide::of(integer), denominator = Wide::of(1);
   for (const char digit : fraction) {
     numerator.multiply_add(10, static_cast<std::uint64_t>(digit - '0'));

@@ -29,7 +29,10 @@ std::size_t write_decimal(numbers::Extended value, int places, char* out) {
   const unsigned __int128 scaled = rounded_multiple(value, power_of_ten(places));
   char digits[40];
   int count = 0;
-  for (unsigned __int128 rest = scaled; rest != 0 || count <= places; rest /= 10)
+  // The 128-bit digits until the rest fits 64 bits, whose divisions are far cheaper.
+  unsigned __int128 wide = scaled;
+  for (; wide >> 64 != 0; wide /= 10) digits[count++] = static_cast<char>('0' + static_cast<int>(wide % 10));
+  for (std::uint64_t rest = static_cast<std::uint64_t>(wide); rest != 0 || count <= places; rest /= 10)
     digits[count++] = static_cast<char>('0' + static_cast<int>(rest % 10));
   std::size_t at = 0;
   if (scaled != 0 && (value.sign_exponent & numbers::extended_sign_bit)) out[at++] = '-';

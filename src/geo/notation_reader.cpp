@@ -45,7 +45,7 @@ constexpr std::array<Sequence, 14> sequences{{
     {"\xF8", Kind::degrees_mark},          // code page 437 degree sign
 }};
 
-Kind ascii_kind(unsigned char byte) {
+constexpr Kind ascii_kind(unsigned char byte) {
   switch (byte) {
     case '.': return Kind::point;
     case '+': return Kind::plus;
@@ -63,7 +63,7 @@ Kind ascii_kind(unsigned char byte) {
   }
 }
 
-Hemisphere hemisphere_of(unsigned char byte) {
+constexpr Hemisphere hemisphere_of(unsigned char byte) {
   switch (byte | 0x20) {
     case 'n': return Hemisphere::north;
     case 's': return Hemisphere::south;
@@ -72,6 +72,13 @@ Hemisphere hemisphere_of(unsigned char byte) {
     default: return Hemisphere::none;
   }
 }
+
+// The kinds of the ASCII bytes, looked up rather than switched on for every character.
+constexpr std::array<Kind, 128> ascii_kinds = [] {
+  std::array<Kind, 128> kinds{};
+  for (unsigned byte = 0; byte < 128; ++byte) kinds[byte] = ascii_kind(static_cast<unsigned char>(byte));
+  return kinds;
+}();
 
 // The length of the UTF-8 sequence at `at`, or 1 for a byte that does not begin one.
 std::size_t sequence_length(std::string_view text, std::size_t at) {
@@ -84,15 +91,21 @@ std::size_t sequence_length(std::string_view text, std::size_t at) {
   return length;
 }
 
-Character classify(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return {Kind::end, 0};
+// The marks and blanks of more than one byte, and the bytes above ASCII.
+[[gnu::noinline]] Character classify_wide(std::string_view text, std::size_t at) {
   for (const Sequence& s : sequences) {
     if (text.substr(at, s.bytes.size()) == s.bytes) return {s.kind, s.bytes.size()};
   }
-  const unsigned char byte = static_cast<unsigned char>(text[at]);
-  if (byte >= 0x80) return {Kind::other, sequence_length(text, at)};
-  const Kind kind = ascii_kind(byte);
-  return {kind, 1, kind == Kind::hemisphere || kind == Kind::letter_s ? hemisphere_of(byte) : Hemisphere::none};
+  return {Kind::other, sequence_length(text, at)};
+}
+
+// Every character is looked at several times (peeks, look-aheads): the ASCII ones inline.
+[[gnu::always_inline]] inline Character classify(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return {Kind::end, 0};
+  const unsigned char first = static_cast<unsigned char>(text[at]);
+  if (first >= 0x80 || (first == '\'' && at + 1 < text.size() && text[at + 1] == '\'')) return classify_wide(text, at);
+  const Kind kind = ascii_kinds[first];
+  return {kind, 1, kind == Kind::hemisphere || kind == Kind::letter_s ? hemisphere_of(first) : Hemisphere::none};
 }
 
 bool is_hemisphere(Kind kind) { return kind == Kind::hemisphere || kind == Kind::letter_s; }

@@ -85,6 +85,11 @@ template <ExtendedUnit U>
 Extended extended_formula(Extended degrees, Extended minutes, Extended seconds) {
   [[maybe_unused]] typename U::Environment environment;
   auto single = [](float x) { return U::from_single(std::bit_cast<std::uint32_t>(x)); };
+  if constexpr (HasErrorStretch<U>) {
+    // No flag is wanted: the operations without their status reads, as in one error stretch.
+    const auto t2 = U::add_in_stretch(U::div_in_stretch(U::from_bits(minutes), single(60.0f)), U::from_bits(degrees));
+    return U::bits(U::add_in_stretch(t2, U::div_in_stretch(U::from_bits(seconds), single(3600.0f))));
+  }
   Flags flags = 0;
   const auto t1 = U::div(U::from_bits(minutes), single(60.0f), flags);
   const auto t2 = U::add(t1, U::from_bits(degrees), flags);

@@ -2,6 +2,8 @@
 // users bring (signed western and southern angles, blanks, pairs, marks, hemispheres, byte-order
 // mark, CR LF), error lines and statuses, files, places, and its command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +12,13 @@
 
 namespace degcalc::scripts_test {
 namespace {
+
+// A directory of this test process's own, so that runs side by side do not share files.
+std::string scratch_dir() {
+  const std::string dir = testing::TempDir() + "/degcalc_geo_" + std::to_string(::getpid());
+  ::mkdir(dir.c_str(), 0700);
+  return dir;
+}
 
 ProgramResult geo(const std::string& input, std::vector<std::string> options = {}) {
   ProgramRun run;
@@ -82,7 +91,7 @@ TEST(GeoProgram, BatchKeepsTheProgramsAnswersForTheSameLines) {
 }
 
 TEST(GeoProgram, FilesInTurnAndOneThatCannotBeRead) {
-  const std::string dir = testing::TempDir();
+  const std::string dir = scratch_dir();
   const std::string a = dir + "/geo_a.txt", b = dir + "/geo_b.txt";
   FILE* f = std::fopen(a.c_str(), "w");
   std::fputs("1 30\n", f);
@@ -108,7 +117,7 @@ TEST(GeoProgram, ALineLongerThanABlockIsRefusedWhole) {
 // A CSV file with a header, CR LF line ends, quoting, a field that cannot be read (kept, and
 // reported with its line and field), and a second file whose first line is a header again.
 TEST(GeoProgram, FieldsOfCsvFiles) {
-  const std::string dir = testing::TempDir();
+  const std::string dir = scratch_dir();
   const std::string a = dir + "/geo_fields_a.csv", b = dir + "/geo_fields_b.csv";
   FILE* f = std::fopen(a.c_str(), "w");
   std::fputs("id,lat,lon,name\r\n1,40°26'46\"N,79°58'56\"W,\"Pittsburgh, PA\"\r\n2,-33:51:35.9,151.2093,Sydney\r\n"
