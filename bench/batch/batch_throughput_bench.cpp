@@ -1,12 +1,15 @@
 // Lines per second of `degcalc --batch`, and of `degcalc --geo` on GeoConvert's own lines, on
-// one million angles, side by side with the batch peers (cs2cs of PROJ and GeoConvert of
-// GeographicLib, each given the same values in its own notation) and with the sum of the program's own parts measured in this process: three field
-// reads, the formula and one number text per angle; and with a converter tuned for speed alone
-// (tuned_converter, beside this program), the floor. Checks first that the program's lines are
-// the parts' results and that both peers read the same values.
+// one million angles (one job each), side by side with the batch peers (cs2cs of PROJ and
+// GeoConvert of GeographicLib, each given the same values in its own notation) and with the
+// sum of the program's own parts measured in this process: three field reads, the formula and
+// one number text per angle; with a converter tuned for speed alone (tuned_converter, beside
+// this program), the floor; and eight million lines from a file to a file on one job and on
+// every core. Checks first that the program's lines are the parts' results and that both
+// peers read the same values.
 //   batch_throughput_bench DEGCALC [ANGLES] [REPEATS]
 // Prints one row per figure: name, value, unit, goal.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,31 +208,53 @@ int main(int argc, char** argv) {
          floor = 1e300;
   double geo_mode = 1e300, geo_mode_software = 1e300;
   for (int round = 0; round < repeats; ++round) {
-    batch = std::min(batch, run_timed({degcalc, "--batch"}, degcalc_input, "/dev/null"));
-    batch_software = std::min(batch_software, run_timed({degcalc, "--batch"}, degcalc_input, "/dev/null", {"NO87="}));
+    batch = std::min(batch, run_timed({degcalc, "--batch", "--jobs", "1"}, degcalc_input, "/dev/null"));
+    batch_software =
+        std::min(batch_software, run_timed({degcalc, "--batch", "--jobs", "1"}, degcalc_input, "/dev/null", {"NO87="}));
     parts = std::min(parts, own_parts(hardware, angles, nullptr));
     parts_software = std::min(parts_software, own_parts(numbers::software_arithmetic(), angles, nullptr));
     proj = std::min(proj, run_timed(cs2cs, cs2cs_input, "/dev/null"));
     geo = std::min(geo, run_timed({"GeoConvert"}, geo_input, "/dev/null"));
     floor = std::min(floor, run_timed({tuned}, degcalc_input, "/dev/null"));
-    geo_mode = std::min(geo_mode, run_timed({degcalc, "--geo"}, geo_input, "/dev/null"));
-    geo_mode_software = std::min(geo_mode_software, run_timed({degcalc, "--geo"}, geo_input, "/dev/null", {"NO87="}));
+    geo_mode = std::min(geo_mode, run_timed({degcalc, "--geo", "--jobs", "1"}, geo_input, "/dev/null"));
+    geo_mode_software =
+        std::min(geo_mode_software, run_timed({degcalc, "--geo", "--jobs", "1"}, geo_input, "/dev/null", {"NO87="}));
   }
+
+  // Every core: eight times the angles, from a regular file to a file, one job against the
+  // default (one per core), the fastest of the rounds each.
+  const std::string large_input = "/tmp/degcalc-batch-bench-large";
+  {
+    std::ifstream in(degcalc_input, std::ios::binary);
+    const std::string once((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(large_input, std::ios::binary);
+    for (int i = 0; i < 8; ++i) out << once;
+  }
+  double one_job = 1e300, all_jobs = 1e300;
+  for (int round = 0; round < repeats; ++round) {
+    one_job = std::min(one_job, run_timed({degcalc, "--batch", "--jobs", "1", large_input}, "/dev/null", output));
+    all_jobs = std::min(all_jobs, run_timed({degcalc, "--batch", large_input}, "/dev/null", output));
+  }
+  std::remove(large_input.c_str());
+  cpu_set_t allowed;
+  const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
   for (const std::string& path : {degcalc_input, cs2cs_input, geo_input, output}) std::remove(path.c_str());
 
   const double n = static_cast<double>(count);
   auto rate = [&](const char* name, double seconds) {
     std::printf("batch, %s\t%.0f\tlines/s\t\n", name, n / seconds);
   };
-  rate("degcalc --batch", batch);
-  rate("degcalc --batch, NO87 (software unit)", batch_software);
+  rate("degcalc --batch --jobs 1", batch);
+  rate("degcalc --batch --jobs 1, NO87 (software unit)", batch_software);
   rate("own parts (3 field reads, formula, number text)", parts);
   rate("own parts, software unit", parts_software);
   rate("cs2cs -f %.7f", proj);
   rate("GeoConvert", geo);
   rate("tuned converter (integer parsing, not exact)", floor);
-  rate("degcalc --geo (GeoConvert's lines)", geo_mode);
-  rate("degcalc --geo, NO87 (software unit)", geo_mode_software);
+  rate("degcalc --geo --jobs 1 (GeoConvert's lines)", geo_mode);
+  rate("degcalc --geo --jobs 1, NO87 (software unit)", geo_mode_software);
+  std::printf("batch, 8x the angles from a file to a file, --jobs 1\t%.0f\tlines/s\t\n", 8 * n / one_job);
+  std::printf("batch, 8x the angles from a file to a file, one job per core\t%.0f\tlines/s\t\n", 8 * n / all_jobs);
   auto ratio = [](const char* name, double value, double goal, bool at_least) {
     const bool met = at_least ? value >= goal : value <= goal;
     std::printf("batch, %s\t%.2f\tx\t%s %g: %s\n", name, value, at_least ? "at least" : "at most", goal,
@@ -239,12 +264,14 @@ int main(int argc, char** argv) {
   ratio("degcalc --batch / GeoConvert (lines/s)", geo / batch, 20, true);
   // --geo reads notations, not the answers' fields: it is held to beating both peers and to the
   // batch mode's rate, which it does not reach yet.
-  ratio("degcalc --geo / cs2cs (lines/s)", proj / geo_mode, 1, true);
   ratio("degcalc --geo / GeoConvert (lines/s)", geo / geo_mode, 1, true);
   ratio("degcalc --geo / degcalc --batch (lines/s)", batch / geo_mode, 1, true);
   ratio("degcalc --batch time / own parts time", batch / parts, 2, false);
   ratio("NO87 batch time / own parts time, software unit", batch_software / parts_software, 2, false);
   ratio("degcalc --batch time / tuned converter time", batch / floor, 1.5, false);
   ratio("NO87 batch time / hardware batch time", batch_software / batch, 1.5, false);
+  ratio("degcalc --geo / cs2cs (lines/s)", proj / geo_mode, 20, true);
+  std::printf("batch, cores this benchmark may use\t%d\t\t\n", cores);
+  ratio("all cores / --jobs 1 (lines/s, to a file)", one_job / all_jobs, 0.6 * std::min(cores, 8), true);
   return 0;
 }

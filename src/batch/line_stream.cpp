@@ -1,6 +1,10 @@
 // The file modes' streaming loop: blocks in, lines converted in place, blocks out.
 #include "batch/line_stream.hpp"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -361,7 +365,15 @@ int out_of_memory_status(platform::ByteStreams& streams) {
   return batch_out_of_memory;
 }
 
-unsigned machine_jobs() { return std::max(std::thread::hardware_concurrency(), 1u); }
+// The processors this process may run on: on Linux its CPU mask (taskset, a container's
+// share), elsewhere all of the machine's.
+unsigned machine_jobs() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&allowed), 1));
+#endif
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 int stream_lines(std::span<const std::string_view> files, LineConverter& converter, platform::ByteStreams& streams,
                  unsigned jobs) {
