@@ -63,6 +63,29 @@ Reading read_field(const Field& field, std::string& copy) {
   return read_angle(copy);
 }
 
+std::size_t put(char* out, std::size_t at, std::string_view text) {
+  std::memcpy(out + at, text.data(), text.size());
+  return at + text.size();
+}
+
+AngleKind kind_named(std::string_view name) {
+  while (!name.empty() && (name.front() == ' ' || name.front() == '"')) name.remove_prefix(1);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '"')) name.remove_suffix(1);
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "lat" || lower == "latitude") return AngleKind::latitude;
+  if (lower == "lon" || lower == "lng" || lower == "long" || lower == "longitude") return AngleKind::longitude;
+  return AngleKind::unknown;
+}
+
+}  // namespace
+
+std::vector<AngleKind> header_kinds(const GeoOptions& options, std::string_view line) {
+  std::vector<AngleKind> kinds;
+  for (std::size_t at = 0; at <= line.size(); ++at) kinds.push_back(kind_named(next_field(line, at, options.delimiter).raw));
+  return kinds;
+}
+
 bool is_header(const GeoOptions& options, std::string_view line) {
   std::size_t at = 0, number = 0;
   bool any_read = false, any_refused = false;
@@ -78,18 +101,11 @@ bool is_header(const GeoOptions& options, std::string_view line) {
   return any_refused && !any_read;
 }
 
-std::size_t put(char* out, std::size_t at, std::string_view text) {
-  std::memcpy(out + at, text.data(), text.size());
-  return at + text.size();
-}
-
-}  // namespace
-
 std::size_t longest_field_line(std::size_t length) { return (length + 1) * (longest_angle_text + 2) + 2; }
 
 CoordinateOutcome convert_fields(const numbers::Arithmetic& arithmetic, const GeoOptions& options,
                                  std::string_view line, std::string_view line_end, bool first_line, char* out,
-                                 FieldReport& report) {
+                                 FieldReport& report, std::span<const AngleKind> kinds) {
   if (first_line && is_header(options, line)) return {put(out, put(out, 0, line), line_end), false};
   std::size_t at = 0, number = 0, written = 0;
   bool failed = false;
@@ -112,7 +128,9 @@ CoordinateOutcome convert_fields(const numbers::Arithmetic& arithmetic, const Ge
       continue;
     }
     if (field.quoted) out[written++] = '"';
-    written += write_angle(arithmetic, options, reading.angle[0], kind_of(reading.angle[0]), out + written);
+    AngleKind kind = kind_of(reading.angle[0]);
+    if (kind == AngleKind::unknown && number <= kinds.size()) kind = kinds[number - 1];
+    written += write_angle(arithmetic, options, reading.angle[0], kind, out + written);
     if (field.quoted) out[written++] = '"';
   }
   return {put(out, written, line_end), failed};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "batch/line_stream.hpp"
 #include "geo/coordinate_line.hpp"
@@ -54,12 +55,14 @@ class FieldLines final : public CoordinateLines, private FieldReport {
   void begin_file(std::string_view name) override {
     file_ = name == "-" ? "standard input" : std::string(name);
     line_number_ = 0;
+    kinds_.clear();
   }
   batch::LineOutcome convert(std::uint8_t* line, std::size_t length, bool crlf, char* out) override {
     ++line_number_;
     messages_.clear();
+    if (line_number_ == 1 && is_header(options_, text(line, length))) kinds_ = header_kinds(options_, text(line, length));
     const CoordinateOutcome outcome =
-        convert_fields(arithmetic_, options_, text(line, length), end(crlf), line_number_ == 1, out, *this);
+        convert_fields(arithmetic_, options_, text(line, length), end(crlf), line_number_ == 1, out, *this, kinds_);
     return {outcome.length, outcome.failed};
   }
   batch::LineOutcome too_long(char* out) override {
@@ -77,6 +80,7 @@ class FieldLines final : public CoordinateLines, private FieldReport {
 
   std::string messages_;
   std::string file_;
+  std::vector<AngleKind> kinds_;  // that the file's header names
   std::size_t line_number_ = 0;
 };
 

@@ -71,6 +71,16 @@ TEST_P(FieldLines, OutputAndRefusals) {
 INSTANTIATE_TEST_SUITE_P(Lines, FieldLines, testing::ValuesIn(rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FieldList, HeaderNamesGiveKinds) {
+  GeoOptions options;
+  options.delimiter = ';';
+  const std::vector<AngleKind> kinds = header_kinds(options, "id;LAT; Longitude ;\"lng\";latitudes;long;lat");
+  const std::vector<AngleKind> expected = {AngleKind::unknown,   AngleKind::latitude, AngleKind::longitude,
+                                           AngleKind::longitude, AngleKind::unknown,  AngleKind::longitude,
+                                           AngleKind::latitude};
+  EXPECT_EQ(kinds, expected);
+}
+
 struct List {
   const char* text;
   std::vector<FieldRange> ranges;  // empty: refused

@@ -152,10 +152,19 @@ TEST(GeoProgram, FieldsWithATabDelimiterFromStandardInput) {
 TEST(GeoProgram, CsvRoundTripThroughDms) {
   const std::string csv = "id,lat,lon\n1,40.446195,-79.982222\n2,-33.859972,151.209300\n";
   const ProgramResult dms = geo(csv, {"--to-dms", "--fields", "2,3", "--places", "4"});
-  EXPECT_EQ(dms.output, "id,lat,lon\n1,40°26′46.3020″,-79°58′55.9992″\n2,-33°51′35.8992″,151°12′33.4800″\n");
+  EXPECT_EQ(dms.output, "id,lat,lon\n1,40°26′46.3020″N,79°58′55.9992″W\n2,33°51′35.8992″S,151°12′33.4800″E\n");
   const ProgramResult back = geo(dms.output, {"--fields", "2,3"});
   EXPECT_EQ(back.output, csv);
   EXPECT_EQ(back.status, 0);
+}
+
+// A header that names latitude and longitude gives --to-dms their letters, in this file only.
+TEST(GeoProgram, ToDmsLettersFromTheHeaderNames) {
+  const ProgramResult r = geo("id,Lat,\"longitude\",x\n1,40.446195,-79.982222,5\n1,-1.5,2,-3\n",
+                              {"--to-dms", "--fields", "2-4", "--places", "0"});
+  EXPECT_EQ(r.output, "id,Lat,\"longitude\",x\n1,40°26′46″N,79°58′56″W,5°00′00″\n1,1°30′00″S,2°00′00″E,-3°00′00″\n");
+  const ProgramResult no_header = geo("1,-1.5,2\n", {"--to-dms", "--fields", "2-3", "--places", "0"});
+  EXPECT_EQ(no_header.output, "1,-1°30′00″,2°00′00″\n");
 }
 
 TEST(GeoProgram, CommandLinesThatAreRefused) {
