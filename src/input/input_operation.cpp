@@ -6,6 +6,7 @@
 
 #include "errors/message_table.hpp"
 #include "input/line_editor.hpp"
+#include "screen/echo_scope.hpp"
 
 namespace degcalc::input {
 namespace {
@@ -17,9 +18,8 @@ void end_answer_line(screen::TextScreen& screen) {
   screen.line_end();
   const screen::ScreenState& state = screen.state();
   if (!state.stdout_console && state.stdin_console) {
-    screen.set_echo(true);
+    const screen::EchoScope echo(screen, false);
     screen.line_end();
-    screen.set_echo(false);
   }
 }
 

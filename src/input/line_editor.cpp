@@ -53,13 +53,13 @@ Line LineEditor::edit() {
   line_ = LineState{};
   // While a line is edited it goes to the screen even when standard output is redirected,
   // and control bytes in it show as their glyphs.
-  screen_.set_echo(true);
-  screen_.set_edit_codes(true);
+  echo_.emplace(screen_, true);
   view_.start(line_);
   while (!line_.done) {
     if (stdin_console_ && !console_.key_waiting()) place_pending();
     carry_out(next_code());
   }
+  echo_.reset();
   return line_.finished();
 }
 
@@ -120,12 +120,11 @@ void LineEditor::type_function_key(std::uint8_t number) {
 void LineEditor::beep() { screen_.bell(); }
 
 // End of input, or a failing read: the unfinished line (pending characters included) is
-// given up and the error ends the run. The cursor goes behind the text first, so the report
-// starts after it, and as for the break key it moves while the echo is still on.
+// given up and the error ends the run (and the echo with it). The cursor goes behind the
+// text first, so the report starts after it, and as for the break key it moves while the
+// echo is still on.
 void LineEditor::leave_unfinished(std::uint16_t error) {
   view_.go_to_end(line_);
-  screen_.set_echo(false);
-  screen_.set_edit_codes(false);
   errors::raise_error(error);
 }
 
@@ -188,11 +187,9 @@ void LineEditor::word_right() {
 
 // The cursor goes behind the typed text, where "*Break*" will follow it. It moves while the
 // echo is still on, so the rest of the line is written again where the line is shown and
-// never into redirected standard output.
+// never into redirected standard output; the break stop then ends the echo.
 void LineEditor::break_key() {
   end();
-  screen_.set_echo(false);
-  screen_.set_edit_codes(false);
   errors::break_stop();
 }
 
@@ -213,10 +210,9 @@ void LineEditor::home() {
 // below the whole line; with standard output redirected the line then goes there once.
 void LineEditor::enter() {
   end();
-  screen_.set_echo(false);
+  echo_->end_echo();
   if (!stdout_console_)
     for (std::size_t i = 0; i < line_.length; ++i) put_line_character(screen_, line_.at(i));
-  screen_.set_edit_codes(false);
   line_.done = true;
 }
 

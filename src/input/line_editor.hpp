@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "input/line_state.hpp"
 #include "input/line_view.hpp"
 #include "platform/console.hpp"
+#include "screen/echo_scope.hpp"
 #include "screen/text_screen.hpp"
 
 namespace degcalc::input {
@@ -71,6 +73,7 @@ class LineEditor {
   bool stdout_console_;
   LineState line_;
   LineView view_;
+  std::optional<screen::EchoScope> echo_;  // while the line is edited
 };
 
 }  // namespace degcalc::input

@@ -115,8 +115,6 @@ void start_up(Program& p) {
 
 int report_and_end(Program& p, std::uint16_t code) {
   p.run.ending_code = code;
-  p.screen.set_echo(false);
-  p.screen.set_edit_codes(false);
   write_error_report(p.screen, code, p.run.report_position);
   return end_of_run(p);
 }
