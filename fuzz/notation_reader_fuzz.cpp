@@ -1,6 +1,7 @@
 // Fuzz target for the notation reader: one line of any bytes, converted with the hardware and
 // the software unit, which must agree byte for byte; every output fits its room and is one
-// line; an accepted line's output, read again at 15 places, gives itself back.
+// line; an accepted line's output, read again at 15 places, gives itself back, and so does its
+// --to-dms text at 15 places of a second, read back at 9 places of a degree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,11 +24,14 @@ using namespace degcalc;
   std::abort();
 }
 
-std::string convert(const numbers::Arithmetic& arithmetic, int places, std::string_view line, bool& failed) {
+std::string convert(const numbers::Arithmetic& arithmetic, int places, std::string_view line, bool& failed,
+                    bool to_dms = false) {
   char out[geo::longest_coordinate_line + 1];
   out[geo::longest_coordinate_line] = '\x5A';  // a guard byte past the room
   geo::GeoOptions options;
   options.places = places;
+  options.to_dms = to_dms;
+  options.colons = to_dms && (line.size() & 1);
   const geo::CoordinateOutcome outcome = geo::convert_coordinates(arithmetic, options, line, "\n", out);
   if (outcome.length > geo::longest_coordinate_line || out[geo::longest_coordinate_line] != '\x5A')
     fault("output past its room", line);
@@ -56,5 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string again = convert(numbers::software_arithmetic(), 15,
                                     std::string_view(precise).substr(0, precise.size() - 1), again_failed);
   if (again_failed || again != precise) fault("its output does not read back as itself", line);
+  // 15 places of a second are far finer than 9 of a degree: the DMS text reads back to the
+  // same 9 places (unless the value lies near a tie at the ninth place, where either may win).
+  const std::string dms = convert(numbers::software_arithmetic(), 15, line, again_failed, true);
+  const std::string from_dms = convert(numbers::software_arithmetic(), 9,
+                                       std::string_view(dms).substr(0, dms.size() - 1), again_failed);
+  const std::string direct = convert(numbers::software_arithmetic(), 9, line, again_failed);
+  if (again_failed) fault("its DMS text is refused", line);
+  if (from_dms != direct) {
+    const std::string finer = convert(numbers::software_arithmetic(), 12, line, again_failed);
+    const std::size_t point = finer.find('.');
+    const std::string beyond = point == std::string::npos ? "" : finer.substr(point + 10, 3);
+    if (beyond != "500" && beyond != "499") fault("its DMS text reads back to another value", line);
+  }
   return 0;
 }
