@@ -171,7 +171,7 @@ Request read_command_line(int argc, const char* const* argv) {
     return refused_request("option '--colons' needs --to-dms");
   if (!request.file_mode_option.empty() && request.mode != Mode::batch && request.mode != Mode::geo &&
       request.mode != Mode::help && request.mode != Mode::version)
-    return refused_request("option '" + std::string(request.file_mode_option) + "' needs --batch or --geo");
+    return refused_request("option '" + std::string(request.file_mode_option) + "' needs --batch, --geo or --to-dms");
   if (request.mode != Mode::batch && request.mode != Mode::geo) request.files.clear();
   return request;
 }

@@ -380,7 +380,7 @@ TEST(CommandLine, RefusalIsOneLineAndTheUsage) {
       {{"--batch", "--jobs", "0"}, "option '--jobs' takes a number of jobs from 1 to 1024, not '0'"},
       {{"--batch", "--jobs=1025"}, "option '--jobs' takes a number of jobs from 1 to 1024, not '1025'"},
       {{"--batch", "--jobs", "+4"}, "option '--jobs' takes a number of jobs from 1 to 1024, not '+4'"},
-      {{"--jobs", "4"}, "option '--jobs' needs --batch or --geo"},
+      {{"--jobs", "4"}, "option '--jobs' needs --batch, --geo or --to-dms"},
       {{"--batch", "--jobs"}, "option '--jobs' needs a value (N)"},
       {{"--batch", "--", "x", "--"}, ""},  // not refused: the second "--" is a file
   };

@@ -106,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "40\xc2\xb0" "26\xe2\x80\xb2" "46\xe2\x80\xb3\n"},
         Untouched{"ToDmsFromGeoNotation", {"--geo", "--to-dms", "--places=0"}, "40:26:46N\n",
                   "40\xc2\xb0" "26\xe2\x80\xb2" "46\xe2\x80\xb3" "N\n"},
+        Untouched{"ToDmsColons", {"--to-dms", "--colons", "--places", "0"}, "40.446111\n", "40:26:46\n"},
+        Untouched{"BatchJobs", {"--batch", "--jobs", "2"}, "45,30\n", "45.5\n"},
+        Untouched{"GeoJobsJoined", {"--jobs=3", "--geo"}, "40:26:46N\n", "40.446111\n"},
         Untouched{"GeoDashIsStandardInput", {"-", "--geo"}, "40:26:46N\n", "40.446111\n"},
         // Operands without a file mode are ignored, as they always were: the interactive run.
         Untouched{"OperandIgnored", {"angles.txt"}, redirected_answers, interactive_result},
@@ -131,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "option '--places' takes a number of places from 0 to 15, not '16'"),
         refused("DelimiterTooLong", {"--geo", "--delimiter", "ab"},
                 "option '--delimiter' takes one character (or tab), not 'ab'"),
+        refused("JobsWithoutAFileMode", {"--jobs", "2"}, "option '--jobs' needs --batch, --geo or --to-dms"),
+        refused("JobsZero", {"--batch", "--jobs", "0"}, "option '--jobs' takes a number of jobs from 1 to 1024, not '0'"),
+        refused("ColonsWithoutToDms", {"--colons"}, "option '--colons' needs --geo or --to-dms"),
         refused("TwoFileModes", {"--batch", "--geo"}, "option '--geo' cannot be combined with '--batch'")),
     [](const auto& info) { return std::string(info.param.name); });
 
