@@ -20,6 +20,7 @@
 
 #include "input/input_operation.hpp"
 #include "numbers/arithmetic.hpp"
+#include "numbers/hard_unit.hpp"
 #include "platform/memory/console.hpp"
 #include "errors/run_error.hpp"
 #include "screen/text_screen.hpp"

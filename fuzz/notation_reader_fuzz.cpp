@@ -12,6 +12,7 @@
 
 #include "geo/coordinate_line.hpp"
 #include "numbers/arithmetic.hpp"
+#include "numbers/hard_unit.hpp"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "numbers/arithmetic.hpp"
+#include "numbers/hard_unit.hpp"
 
 extern "C" char** environ;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "batch/line_conversion.hpp"
+#include "numbers/hard_unit.hpp"
 #include "numbers/unit_choice.hpp"
 
 namespace degcalc::batch {

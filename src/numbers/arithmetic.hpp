@@ -22,9 +22,7 @@ struct Arithmetic {
   Extended (*extended_formula)(Extended degrees, Extended minutes, Extended seconds);
 };
 
-bool hardware_unit_present();
-bool hardware_unit_ready();  // its settings take: preparing the environment succeeds
-const Arithmetic& hardware_arithmetic();  // only when hardware_unit_present()
+const Arithmetic& hardware_arithmetic();  // only when hardware_unit_present() (hard_unit.hpp)
 const Arithmetic& software_arithmetic();
 
 }  // namespace degcalc::numbers

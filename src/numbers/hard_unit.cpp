@@ -1,5 +1,4 @@
 // Whether this build has the hardware extended unit, and whether it takes its settings.
-#include "numbers/arithmetic.hpp"
 #include "numbers/hard_unit.hpp"
 #include "numbers/unit.hpp"
 

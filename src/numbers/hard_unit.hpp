@@ -1,6 +1,14 @@
-// The hardware extended unit: the 80-bit long double of the x87 under a fixed control word.
+// The hardware extended unit: the 80-bit long double of the x87 under a fixed control word,
+// and whether this build and this machine have it.
 #pragma once
 #include "numbers/x87.hpp"
+
+namespace degcalc::numbers {
+
+bool hardware_unit_present();  // this build has the unit
+bool hardware_unit_ready();  // its settings take: preparing the environment succeeds
+
+}  // namespace degcalc::numbers
 
 #if DEGCALC_HARD_UNIT
 #include <cstdint>

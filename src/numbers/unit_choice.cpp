@@ -1,6 +1,8 @@
 // Choosing the extended unit from NO87 and the hardware's presence.
 #include "numbers/unit_choice.hpp"
 
+#include "numbers/hard_unit.hpp"
+
 namespace degcalc::numbers {
 
 UnitChoice choose_unit(const std::optional<std::string>& no87, bool hardware_present) {

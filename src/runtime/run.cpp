@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "numbers/hard_unit.hpp"
 #include "numbers/unit_choice.hpp"
 #include "errors/run_error.hpp"
 #include "errors/message_table.hpp"

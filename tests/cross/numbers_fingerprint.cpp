@@ -13,6 +13,7 @@
 #include <string>
 
 #include "numbers/arithmetic.hpp"
+#include "numbers/hard_unit.hpp"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "allocation_counter.hpp"
 #include "child_process.hpp"
 #include "numbers/arithmetic.hpp"
+#include "numbers/hard_unit.hpp"
 #include "platform/console.hpp"
 #include "screen/print.hpp"
 #include "screen/text_screen.hpp"

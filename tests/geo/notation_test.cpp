@@ -9,6 +9,7 @@
 #include "exact_reference.hpp"
 #include "geo/coordinate_line.hpp"
 #include "numbers/arithmetic.hpp"
+#include "numbers/hard_unit.hpp"
 
 namespace degcalc::geo {
 namespace {
