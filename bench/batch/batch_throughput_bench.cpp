@@ -57,7 +57,7 @@ std::string seconds_text(const Angle& a) {
 // One notation per program: degcalc's "D,M,S"; cs2cs's DdM'S"E with latitude 0; GeoConvert's
 // DdM'S" with longitude 0. The same value on every line.
 std::string write_input(const std::vector<Angle>& angles, const char* name, std::string (*line)(const Angle&)) {
-  const std::string path = std::string("/tmp/degcalc-batch-bench-") + name;
+  const std::string path = "/tmp/degcalc-batch-bench-" + std::to_string(getpid()) + "-" + name;
   std::ofstream out(path, std::ios::binary);
   for (const Angle& a : angles) out << line(a);
   return path;
@@ -103,6 +103,23 @@ double run_timed(std::vector<std::string> command, const std::string& input_path
     std::exit(1);
   }
   return seconds;
+}
+
+// The exit status of a command run with no input and its output discarded.
+int run_status(std::vector<std::string> command) {
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int status = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> lines_of(const std::string& path) {
@@ -183,7 +200,7 @@ int main(int argc, char** argv) {
   const std::string degcalc_input = write_input(angles, "degcalc", degcalc_line);
   const std::string cs2cs_input = write_input(angles, "cs2cs", cs2cs_line);
   const std::string geo_input = write_input(angles, "geoconvert", geoconvert_line);
-  const std::string output = "/tmp/degcalc-batch-bench-output";
+  const std::string output = "/tmp/degcalc-batch-bench-" + std::to_string(getpid()) + "-output";
 
   // The checks, before anything is timed.
   const numbers::Arithmetic& hardware = numbers::hardware_unit_present() ? numbers::hardware_arithmetic()
@@ -200,31 +217,43 @@ int main(int argc, char** argv) {
   if (!same_values(lines_of(output), angles, "cs2cs")) return 1;
   run_timed({"GeoConvert"}, geo_input, output);
   if (!same_values(lines_of(output), angles, "GeoConvert")) return 1;
-  // --geo reads GeoConvert's lines (an angle and 0: a pair) and writes what it reads.
-  run_timed({degcalc, "--geo"}, geo_input, output);
-  if (!same_values(lines_of(output), angles, "degcalc --geo")) return 1;
+  // --geo reads GeoConvert's lines (an angle and 0: a pair) and writes what it reads; an older
+  // build, measured for comparison, may lack it.
+  const bool has_geo = run_status({degcalc, "--geo", "/dev/null"}) == 0;
+  if (has_geo) run_timed({degcalc, "--geo"}, geo_input, output);
+  if (has_geo && !same_values(lines_of(output), angles, "degcalc --geo")) return 1;
+
+  // One job where the program has --jobs (an older build, measured for comparison, has not).
+  std::vector<std::string> one_job_option = {"--jobs", "1"};
+  if (run_status({degcalc, "--batch", "--jobs", "1", "/dev/null"}) != 0) one_job_option.clear();
+  auto with_one_job = [&](std::vector<std::string> command) {
+    command.insert(command.begin() + 2, one_job_option.begin(), one_job_option.end());
+    return command;
+  };
 
   // Alternating rounds, the fastest of each.
   double batch = 1e300, batch_software = 1e300, parts = 1e300, parts_software = 1e300, proj = 1e300, geo = 1e300,
          floor = 1e300;
   double geo_mode = 1e300, geo_mode_software = 1e300;
   for (int round = 0; round < repeats; ++round) {
-    batch = std::min(batch, run_timed({degcalc, "--batch", "--jobs", "1"}, degcalc_input, "/dev/null"));
+    batch = std::min(batch, run_timed(with_one_job({degcalc, "--batch"}), degcalc_input, "/dev/null"));
     batch_software =
-        std::min(batch_software, run_timed({degcalc, "--batch", "--jobs", "1"}, degcalc_input, "/dev/null", {"NO87="}));
+        std::min(batch_software, run_timed(with_one_job({degcalc, "--batch"}), degcalc_input, "/dev/null", {"NO87="}));
     parts = std::min(parts, own_parts(hardware, angles, nullptr));
     parts_software = std::min(parts_software, own_parts(numbers::software_arithmetic(), angles, nullptr));
     proj = std::min(proj, run_timed(cs2cs, cs2cs_input, "/dev/null"));
     geo = std::min(geo, run_timed({"GeoConvert"}, geo_input, "/dev/null"));
     floor = std::min(floor, run_timed({tuned}, degcalc_input, "/dev/null"));
-    geo_mode = std::min(geo_mode, run_timed({degcalc, "--geo", "--jobs", "1"}, geo_input, "/dev/null"));
-    geo_mode_software =
-        std::min(geo_mode_software, run_timed({degcalc, "--geo", "--jobs", "1"}, geo_input, "/dev/null", {"NO87="}));
+    if (has_geo) {
+      geo_mode = std::min(geo_mode, run_timed(with_one_job({degcalc, "--geo"}), geo_input, "/dev/null"));
+      geo_mode_software =
+          std::min(geo_mode_software, run_timed(with_one_job({degcalc, "--geo"}), geo_input, "/dev/null", {"NO87="}));
+    }
   }
 
   // Every core: eight times the angles, from a regular file to a file, one job against the
   // default (one per core), the fastest of the rounds each.
-  const std::string large_input = "/tmp/degcalc-batch-bench-large";
+  const std::string large_input = "/tmp/degcalc-batch-bench-" + std::to_string(getpid()) + "-large";
   {
     std::ifstream in(degcalc_input, std::ios::binary);
     const std::string once((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -233,7 +262,7 @@ int main(int argc, char** argv) {
   }
   double one_job = 1e300, all_jobs = 1e300;
   for (int round = 0; round < repeats; ++round) {
-    one_job = std::min(one_job, run_timed({degcalc, "--batch", "--jobs", "1", large_input}, "/dev/null", output));
+    one_job = std::min(one_job, run_timed(with_one_job({degcalc, "--batch", large_input}), "/dev/null", output));
     all_jobs = std::min(all_jobs, run_timed({degcalc, "--batch", large_input}, "/dev/null", output));
   }
   std::remove(large_input.c_str());
@@ -252,8 +281,8 @@ int main(int argc, char** argv) {
   rate("cs2cs -f %.7f", proj);
   rate("GeoConvert", geo);
   rate("tuned converter (integer parsing, not exact)", floor);
-  rate("degcalc --geo --jobs 1 (GeoConvert's lines)", geo_mode);
-  rate("degcalc --geo --jobs 1, NO87 (software unit)", geo_mode_software);
+  if (has_geo) rate("degcalc --geo --jobs 1 (GeoConvert's lines)", geo_mode);
+  if (has_geo) rate("degcalc --geo --jobs 1, NO87 (software unit)", geo_mode_software);
   std::printf("batch, 8x the angles from a file to a file, --jobs 1\t%.0f\tlines/s\t\n", 8 * n / one_job);
   std::printf("batch, 8x the angles from a file to a file, one job per core\t%.0f\tlines/s\t\n", 8 * n / all_jobs);
   auto ratio = [](const char* name, double value, double goal, bool at_least) {
@@ -265,13 +294,13 @@ int main(int argc, char** argv) {
   ratio("degcalc --batch / GeoConvert (lines/s)", geo / batch, 20, true);
   // --geo reads notations, not the answers' fields: it is held to beating both peers and to the
   // batch mode's rate, which it does not reach yet.
-  ratio("degcalc --geo / GeoConvert (lines/s)", geo / geo_mode, 1, true);
-  ratio("degcalc --geo / degcalc --batch (lines/s)", batch / geo_mode, 1, true);
+  if (has_geo) ratio("degcalc --geo / GeoConvert (lines/s)", geo / geo_mode, 1, true);
+  if (has_geo) ratio("degcalc --geo / degcalc --batch (lines/s)", batch / geo_mode, 1, true);
   ratio("degcalc --batch time / own parts time", batch / parts, 2, false);
   ratio("NO87 batch time / own parts time, software unit", batch_software / parts_software, 2, false);
   ratio("degcalc --batch time / tuned converter time", batch / floor, 1.5, false);
   ratio("NO87 batch time / hardware batch time", batch_software / batch, 1.5, false);
-  ratio("degcalc --geo / cs2cs (lines/s)", proj / geo_mode, 20, true);
+  if (has_geo) ratio("degcalc --geo / cs2cs (lines/s)", proj / geo_mode, 20, true);
   std::printf("batch, cores this benchmark may use\t%d\t\t\n", cores);
   ratio("all cores / --jobs 1 (lines/s, to a file)", one_job / all_jobs, 0.6 * std::min(cores, 8), true);
   return 0;
