@@ -40,6 +40,9 @@ struct ScreenCells {
   int columns = 0;
   int rows = 0;
   std::span<const Cell> cells;  // columns * rows of them
+  // One count per row that the screen raises whenever it changes a cell of that row, so a
+  // console compares only the rows whose count moved; empty when the counts are not known.
+  std::span<const std::uint32_t> row_versions;
   const Cell& at(int row, int column) const {
     return cells[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
   }

@@ -110,6 +110,7 @@ void TextScreen::place_cursor(int row, int column) {
 void TextScreen::blank_rows(int top, int bottom) {
   const Cell blank_cell{blank, state_.attribute};
   std::fill(&state_.cell(top, 1), &state_.cell(bottom, state_.width) + 1, blank_cell);
+  state_.rows_changed(top, bottom);
 }
 
 // Only the text window moves; the last row keeps the key line.
@@ -117,6 +118,7 @@ void TextScreen::scroll_text_window() {
   const int bottom = state_.height - 1;
   std::copy(&state_.cell(2, 1), &state_.cell(bottom, state_.width) + 1, &state_.cell(1, 1));
   std::fill(&state_.cell(bottom, 1), &state_.cell(bottom, state_.width) + 1, Cell{blank, state_.attribute});
+  state_.rows_changed(1, bottom);
   console_.scrolled(1, bottom);
   ++state_.scroll_count;
 }

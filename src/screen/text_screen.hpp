@@ -29,6 +29,9 @@ struct ScreenState {
   int width = 80;   // W: 40 or 80
   int height = 25;  // H: 25, 43 or 50
   std::array<Cell, max_columns * max_rows> cells{};  // row-major, (row-1)*width + (column-1)
+  // Raised for a row by every write access to its cells (cell(), rows_changed()), so that the
+  // console compares only the rows that may have changed.
+  std::array<std::uint32_t, max_rows> row_versions{};
   int row = 1;
   int column = 1;  // width + 1 is the pending wrap
   int foreground = 7;
@@ -48,13 +51,22 @@ struct ScreenState {
   platform::CursorShape cursor_shape = platform::CursorShape::hidden;
   unsigned long scroll_count = 0;  // text-window scrolls so far; lets the editor follow its line
 
-  Cell& cell(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))]; }
+  // Write access: the row counts as changed. Only within the row (a run of its cells).
+  Cell& cell(int r, int c) {
+    ++row_versions[static_cast<std::size_t>(r - 1)];
+    return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))];
+  }
+  // Rows top..bottom were changed through a pointer into the cells.
+  void rows_changed(int top, int bottom) {
+    for (int r = top; r <= bottom; ++r) ++row_versions[static_cast<std::size_t>(r - 1)];
+  }
   const Cell& cell(int r, int c) const {
     return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))];
   }
   // The width x height cells in use, as the console reads them.
   platform::ScreenCells screen_cells() const {
-    return {width, height, std::span<const Cell>(cells.data(), static_cast<std::size_t>(width * height))};
+    return {width, height, std::span<const Cell>(cells.data(), static_cast<std::size_t>(width * height)),
+            std::span<const std::uint32_t>(row_versions.data(), static_cast<std::size_t>(height))};
   }
 };
 

@@ -56,7 +56,7 @@ TEST(MemoryConsole, StandardInputEndsOrFails) {
 // A 40 x 25 screen's cells, as the text screen would hand them over.
 struct FortyColumns {
   std::vector<Cell> cells = std::vector<Cell>(40 * 25);
-  ScreenCells screen() const { return {40, 25, cells}; }
+  ScreenCells screen() const { return {40, 25, cells, {}}; }
   Cell& at(int row, int column) { return cells[std::size_t((row - 1) * 40 + column - 1)]; }
 };
 
@@ -66,7 +66,7 @@ TEST(MemoryConsole, RejectsDisplayCallsBeforeActivationOrOutsideTheGrid) {
   EXPECT_THROW(console.scrolled(1, 24), ConsoleMisuse);
   EXPECT_THROW(console.place_cursor(1, 1), ConsoleMisuse);
   EXPECT_THROW(console.at(1, 1), ConsoleMisuse);
-  EXPECT_THROW(console.activate({40, 25, std::span<const Cell>(forty.cells).first(40)}), ConsoleMisuse);
+  EXPECT_THROW(console.activate({40, 25, std::span<const Cell>(forty.cells).first(40), {}}), ConsoleMisuse);
   console.activate(forty.screen());
   EXPECT_NO_THROW(console.place_cursor(25, 41));
   EXPECT_THROW(console.place_cursor(26, 1), ConsoleMisuse);

@@ -50,13 +50,18 @@ void PrintTo(const Nearest256& n, std::ostream* out) { *out << n.name; }
 struct Rig {
   Rig(int terminal_rows, int terminal_columns, int columns, int rows, TerminalStyle style = {})
       : painter(style), vt(terminal_rows, terminal_columns), columns(columns), rows(rows),
-        cells(std::size_t(columns * rows)) {
+        cells(std::size_t(columns * rows)), versions(std::size_t(rows)) {
     std::string out;
     painter.start(terminal_rows, terminal_columns, 0, out);
     vt.feed(out);
   }
 
-  Cell& cell(int row, int column) { return cells[std::size_t((row - 1) * columns + column - 1)]; }
+  // A cell to change: its row is marked as changed, as the text screen marks it.
+  Cell& cell(int row, int column) {
+    ++versions[std::size_t(row - 1)];
+    return cells[std::size_t((row - 1) * columns + column - 1)];
+  }
+  const Cell& at(int row, int column) const { return cells[std::size_t((row - 1) * columns + column - 1)]; }
 
   void text(int row, int column, std::string_view s, std::uint8_t attribute) {
     for (char c : s) cell(row, column++) = {static_cast<std::uint8_t>(c), attribute};
@@ -71,7 +76,7 @@ struct Rig {
 
   std::size_t paint() {
     out.clear();
-    painter.paint({{columns, rows, cells}, cursor_row, cursor_column, shape}, out);
+    painter.paint({{columns, rows, cells, versions}, cursor_row, cursor_column, shape}, out);
     vt.feed(out);
     return out.size();
   }
@@ -87,7 +92,7 @@ struct Rig {
           ASSERT_TRUE(look.default_background) << context << " outside at " << r << "," << c;
           continue;
         }
-        const Cell& want = cell(painter.screen_row_shown(r), c + left);
+        const Cell& want = at(painter.screen_row_shown(r), c + left);
         const std::string glyph(painter.style().utf8 ? cp437_glyph_utf8(want.character)
                                                      : std::string_view(&ascii_of(want), 1));
         ASSERT_EQ(look.text, is_blank(want.character) ? " " : glyph)
@@ -124,6 +129,7 @@ struct Rig {
   VirtualTerminal vt;
   int columns, rows;
   std::vector<Cell> cells;
+  std::vector<std::uint32_t> versions;  // per row, raised by cell()
   int cursor_row = 1, cursor_column = 1;
   CursorShape shape = CursorShape::hidden;
   std::string out;
@@ -132,6 +138,7 @@ struct Rig {
 // What the program shows at its end, for the whole-screen cases.
 void draw_final_screen(Rig& rig) {
   for (auto& c : rig.cells) c = {0x20, 0x07};
+  for (auto& v : rig.versions) ++v;
   rig.text(4, 1, "          CONVERSION DE COORDONN\x90" "ES", 0x0E);
   rig.text(5, 1, "          de valeurs angulaires \xA0 valeurs d\x82" "cimals:", 0x0E);
   rig.text(8, 1, "          Valeurs angulaires:", 0x07);
@@ -226,6 +233,32 @@ TEST(Painter, ShortTerminalKeepsItsLastRowForTheKeyLine) {
   rig.text(25, 1, "         ", 0x07);
   rig.paint();
   rig.check("key line off again");
+}
+
+// The painter compares only the rows the screen marked: a cell changed without its mark is
+// left as it is, and drawn once its row is marked.
+TEST(Painter, ComparesOnlyTheRowsMarkedAsChanged) {
+  Rig rig(25, 80, 80, 25);
+  rig.text(3, 5, "abc", 0x07);
+  rig.paint();
+  rig.cells[std::size_t(2 * 80 + 4)] = {'x', 0x07};  // row 3, column 5, not marked
+  EXPECT_EQ(rig.paint(), 0u);
+  EXPECT_EQ(rig.vt.cell(3, 5).text, "a");
+  ++rig.versions[2];
+  EXPECT_GT(rig.paint(), 0u);
+  rig.check("after the mark");
+}
+
+// Bytes of unknown effect: every row is compared again, marked or not.
+TEST(Painter, AfterForgettingEveryRowIsComparedAgain) {
+  Rig rig(25, 80, 80, 25);
+  rig.text(3, 5, "abc", 0x07);
+  rig.text(20, 1, "xyz", 0x1E);
+  rig.paint();
+  rig.vt.feed("\x1b[H\x1b[2J");  // the terminal cleared behind the painter's back
+  rig.painter.forget();
+  rig.paint();
+  rig.check("after forget");
 }
 
 TEST(Painter, NothingChangedWritesNothing) {

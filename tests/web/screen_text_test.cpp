@@ -13,7 +13,7 @@ std::string text_of(int columns, int rows, const std::string& bytes) {
   std::vector<Cell> cells;
   for (const char c : bytes) cells.push_back({static_cast<std::uint8_t>(c), 0x1E});
   std::string out = "left over";
-  screen_text({columns, rows, cells}, out);
+  screen_text({columns, rows, cells, {}}, out);
   return out;
 }
 

@@ -56,6 +56,7 @@ void MemoryConsole::release_cells() {
   if (!activated || screen.cells.data() == kept_cells_.data()) return;
   kept_cells_.assign(screen.cells.begin(), screen.cells.end());
   screen.cells = kept_cells_;
+  screen.row_versions = {};
 }
 
 void MemoryConsole::scrolled(int top, int bottom) {

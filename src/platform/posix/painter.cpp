@@ -93,6 +93,7 @@ void Painter::prepare(int terminal_rows, int terminal_columns) {
                  std::size_t(std::max(terminal_columns, largest_screen_columns)));
   scrolls_.reserve(most_scrolls_kept);
   body_.reserve(update_capacity);
+  painted_versions_.reserve(std::size_t(largest_screen_rows));
 }
 
 void Painter::start(int terminal_rows, int terminal_columns, int lines_to_push, std::string& out) {
@@ -122,6 +123,7 @@ void Painter::reset_state(int terminal_rows, int terminal_columns) {
   cursor_column_ = 1;
   visibility_ = Visibility::hidden;
   shape_ = CursorShape::hidden;
+  compare_all_ = true;
 }
 
 void Painter::scrolled(int top, int bottom) {
@@ -140,6 +142,7 @@ void Painter::forget() {
   cursor_known_ = false;
   visibility_ = Visibility::unknown;
   shape_ = CursorShape::hidden;
+  compare_all_ = true;
 }
 
 const Cell& Painter::wanted(const ScreenView& screen, int row, int column) const {
@@ -171,16 +174,26 @@ void Painter::paint(const ScreenView& screen, std::string& out) {
       view_.last_row_kept != old_view.last_row_kept)
     viewport_moved_ = true;
 
+  const std::span<const std::uint32_t> versions = screen.cells.row_versions;
+  const bool every_row = compare_all_ || viewport_moved_ || !scrolls_.empty() ||
+                         versions.size() != std::size_t(screen.cells.rows) ||
+                         painted_columns_ != screen.cells.columns || painted_rows_ != screen.cells.rows;
   body_.clear();
   if (!viewport_moved_) apply_scrolls(body_);
   scrolls_.clear();
   viewport_moved_ = false;
   int rows_drawn = 0;
   for (int row = 1; row <= view_.rows; ++row) {
+    const auto screen_row = std::size_t(view_.screen_row(row) - 1);
+    if (!every_row && painted_versions_[screen_row] == versions[screen_row]) continue;
     const std::size_t before = body_.size();
     paint_row(screen, row, body_);
     if (body_.size() != before) ++rows_drawn;
   }
+  painted_versions_.assign(versions.begin(), versions.end());
+  painted_columns_ = screen.cells.columns;
+  painted_rows_ = screen.cells.rows;
+  compare_all_ = versions.empty();
   // A visible cursor would run across the screen while several rows are drawn.
   const bool hide = screen.cursor == CursorShape::hidden || rows_drawn > 1;
   if (hide && visibility_ != Visibility::hidden) {

@@ -1,6 +1,6 @@
 // The painter: keeps a shadow of what the terminal shows and writes the fewest bytes that
 // bring it up to the text screen (changed cells only, SGR only where the attribute changes,
-// the shortest cursor moves). Pure: it appends bytes to a string and never does I/O.
+// the shortest cursor moves). It compares only the rows that the screen marked as changed. Pure: it appends bytes to a string and never does I/O.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -37,7 +37,10 @@ class Painter {
  public:
   explicit Painter(TerminalStyle style) : style_(style) {}
   // The tier found after start-up (the terminal's answer in the first round trip).
-  void use_colours(ColourTier colours) { style_.colours = colours; }
+  void use_colours(ColourTier colours) {
+    style_.colours = colours;
+    compare_all_ = true;
+  }
 
   // Takes the memory that updates of a terminal of about this size need, so that painting
   // allocates nothing during the run.
@@ -112,6 +115,12 @@ class Painter {
   Visibility visibility_ = Visibility::unknown;
   CursorShape shape_ = CursorShape::hidden;  // hidden here: no shape sent yet
   std::string body_;
+  // The screen's row counts at the last paint: a row whose count is the same is not compared,
+  // unless every row must be (after a scroll, a move of the viewport, a new size or colours,
+  // or bytes of unknown effect).
+  std::vector<std::uint32_t> painted_versions_;
+  int painted_columns_ = 0, painted_rows_ = 0;
+  bool compare_all_ = true;
 };
 
 }  // namespace degcalc::platform::posix
