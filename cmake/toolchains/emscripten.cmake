@@ -4,8 +4,9 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
 # The program's endings are exceptions, which emscripten ignores unless asked
 # (-fwasm-exceptions would be smaller, but together with Asyncify it crashes binaryen 108).
-# libc++ 13 lacks std::bit_cast: the shim supplies it from the compiler's builtin.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions -include ${CMAKE_CURRENT_LIST_DIR}/emscripten_bit_cast.hpp")
+# libc++ 13 lacks a few C++20 functions (std::bit_cast, std::make_unique_for_overwrite):
+# the compat header supplies them.
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions -include ${CMAKE_CURRENT_LIST_DIR}/emscripten_libcxx_compat.hpp")
 set(CMAKE_C_FLAGS_INIT "-fexceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sALLOW_MEMORY_GROWTH=1")
 
