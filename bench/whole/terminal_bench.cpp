@@ -63,7 +63,7 @@ std::string escaped(const std::string& bytes) {
 }
 
 void row(const char* name, double value, const char* unit, const std::string& goal = "") {
-  std::printf("%s\t%.0f\t%s\t%s\n", name, value, unit, goal.c_str());
+  std::printf(unit == std::string("x") ? "%s\t%.2f\t%s\t%s\n" : "%s\t%.0f\t%s\t%s\n", name, value, unit, goal.c_str());
 }
 
 // One cell as the ncurses painter reads it: its character and colours (-1 the terminal's
@@ -194,8 +194,8 @@ void screen_figures(const std::string& binary, const std::string& painter) {
 }
 
 // Keystroke to echo: a digit, then Backspace, and so on, each timed from the write of the key
-// to the first byte of the program's answer.
-void latency_figures(const std::string& binary, int keys) {
+// to the first byte of the program's answer; the times sorted.
+std::vector<double> echo_times(const std::string& binary, int keys) {
   PtySession session(options(binary));
   wait_for(session, "Degr");
   std::vector<double> us;
@@ -208,10 +208,32 @@ void latency_figures(const std::string& binary, int keys) {
     }
   }
   std::sort(us.begin(), us.end());
-  const double median = us[us.size() / 2];
+  return us;
+}
+
+// The program's echo times against a minimal raw-mode echo program's (raw_echo), keys taken in
+// turns of a hundred so that the machine's load falls on both alike.
+void latency_figures(const std::string& binary, const std::string& floor, int keys) {
+  std::vector<double> us, floor_us;
+  for (int done = 0; done < keys; done += 100) {
+    const int turn = std::min(100, keys - done);
+    for (double t : echo_times(binary, turn)) us.push_back(t);
+    for (double t : echo_times(floor, turn)) floor_us.push_back(t);
+  }
+  std::sort(us.begin(), us.end());
+  std::sort(floor_us.begin(), floor_us.end());
+  const double median = us[us.size() / 2], p99 = us[us.size() * 99 / 100];
+  const double floor_median = floor_us[floor_us.size() / 2], floor_p99 = floor_us[floor_us.size() * 99 / 100];
   row("terminal, keystroke to echo, median", median, "us", std::string("under 1000: ") + (median < 1000 ? "met" : "MISSED"));
-  row("terminal, keystroke to echo, 99th percentile", us[us.size() * 99 / 100], "us");
+  row("terminal, keystroke to echo, 99th percentile", p99, "us");
   row("terminal, keystroke to echo, slowest", us.back(), "us");
+  row("raw echo program, keystroke to echo, median", floor_median, "us");
+  row("raw echo program, keystroke to echo, 99th percentile", floor_p99, "us");
+  char ratio[64];
+  std::snprintf(ratio, sizeof ratio, "at most 1.1: %s", median / floor_median <= 1.1 ? "met" : "MISSED");
+  row("terminal / raw echo program, median", median / floor_median, "x", ratio);
+  std::snprintf(ratio, sizeof ratio, "at most 1.1: %s", p99 / floor_p99 <= 1.1 ? "met" : "MISSED");
+  row("terminal / raw echo program, 99th percentile", p99 / floor_p99, "x", ratio);
 }
 
 }  // namespace
@@ -221,7 +243,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DEGCALC NCURSES_PAINT [KEYS]\n", argv[0]);
     return 2;
   }
-  latency_figures(argv[1], argc > 3 ? std::atoi(argv[3]) : 1000);
+  const std::string self = argv[0];
+  const std::string raw_echo = self.substr(0, self.rfind('/') + 1) + "raw_echo";
+  latency_figures(argv[1], raw_echo, argc > 3 ? std::atoi(argv[3]) : 2000);
   screen_figures(argv[1], argv[2]);
   row("terminal, whole normal run", static_cast<double>(whole_run_bytes(argv[1])), "bytes");
   return 0;
