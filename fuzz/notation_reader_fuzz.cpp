@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geo/coordinate_line.hpp"
 #include "numbers/arithmetic.hpp"
@@ -42,6 +43,21 @@ std::string convert(const numbers::Arithmetic& arithmetic, int places, std::stri
   return text;
 }
 
+// The numbers of an output line.
+std::vector<std::string> values(const std::string& line) {
+  std::vector<std::string> numbers;
+  std::string current;
+  for (const char c : line) {
+    if (c == ' ' || c == ',' || c == ';' || c == '\t' || c == '\n') {
+      if (!current.empty()) numbers.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  return numbers;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,10 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string direct = convert(numbers::software_arithmetic(), 9, line, again_failed);
   if (again_failed) fault("its DMS text is refused", line);
   if (from_dms != direct) {
-    const std::string finer = convert(numbers::software_arithmetic(), 12, line, again_failed);
-    const std::size_t point = finer.find('.');
-    const std::string beyond = point == std::string::npos ? "" : finer.substr(point + 10, 3);
-    if (beyond != "500" && beyond != "499") fault("its DMS text reads back to another value", line);
+    const std::vector<std::string> a = values(from_dms), b = values(direct),
+                                   finer = values(convert(numbers::software_arithmetic(), 12, line, again_failed));
+    if (a.size() != b.size() || a.size() != finer.size()) fault("its DMS text reads back to another pair", line);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      const std::size_t point = finer[i].find('.');
+      const std::string beyond = finer[i].substr(point + 10, 3);
+      if (beyond != "500" && beyond != "499") fault("its DMS text reads back to another value", line);
+    }
   }
   return 0;
 }
