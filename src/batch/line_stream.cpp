@@ -18,6 +18,14 @@
 namespace degcalc::batch {
 namespace {
 
+// The last LF of `count` bytes, or nullptr: memrchr is a GNU extension that the Windows
+// run-time lacks. The search runs back over one partial line only.
+const std::uint8_t* last_line_feed(const std::uint8_t* bytes, std::size_t count) {
+  for (std::size_t i = count; i > 0; --i)
+    if (bytes[i - 1] == '\n') return bytes + i - 1;
+  return nullptr;
+}
+
 // The bytes held: the longest line with its CR LF. Held this full without an LF, a line is
 // longer than the longest.
 constexpr std::size_t held_bytes = input_block + 2;
@@ -265,7 +273,7 @@ class Stream {
     }
     window.complete = window.held;
     if (!at_end || read_failed) {
-      const void* last = memrchr(bytes + window.begin, '\n', window.held - window.begin);
+      const void* last = last_line_feed(bytes + window.begin, window.held - window.begin);
       window.complete = last ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(last) - bytes) + 1 : window.begin;
     }
     const std::size_t tail = window.held - window.complete;
