@@ -45,14 +45,7 @@ class DescriptorSource final : public ByteSource {
 
   std::uint64_t regular_bytes_left() override { return bytes_left_; }
 
-  StreamResult read(std::uint8_t* into, std::size_t room) override {
-    for (;;) {
-      const ssize_t n = retry_on_interrupt([&] { return ::read(fd_, into, room); });
-      if (n >= 0) return {static_cast<std::size_t>(n), 0};
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return {0, errno};
-      wait_until_ready(fd_, POLLIN);  // made non-blocking by another program sharing it
-    }
-  }
+  StreamResult read(std::uint8_t* into, std::size_t room) override { return read_some(fd_, into, room); }
 
   bool is_standard_output() override { return same_file_as_standard_output(fd_); }
 

@@ -22,19 +22,19 @@
 #include <thread>
 
 #include "platform/keys.hpp"
+#include "platform/stream_buffers.hpp"
 #include "platform/posix/alt_escape.hpp"
+#include "platform/posix/byte_streams.hpp"
 #include "platform/posix/colours.hpp"
 #include "platform/posix/display.hpp"
 #include "platform/posix/keyboard.hpp"
 #include "platform/posix/standard_input.hpp"
-#include "platform/posix/system_calls.hpp"
 #include "platform/posix/terminal_guard.hpp"
 
 namespace degcalc::platform::posix {
 namespace {
 
 constexpr int cursor_report_wait_milliseconds = 200;
-constexpr std::size_t stdout_buffer_size = 4096;
 constexpr int hang_up_status = 128 + SIGHUP;  // should the hang-up signal not end the process
 constexpr std::uint8_t ctrl_c = 0x03;
 
@@ -152,17 +152,10 @@ class PosixConsole final : public Console, private KeyboardHost {
   // loses no more than it would have a moment earlier.
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override {
     if (!stdout_terminal_) {
-      while (count > 0) {
-        if (pending_stdout_ == stdout_buffer_.size()) flush_stdout();
-        const std::size_t n = std::min(count, stdout_buffer_.size() - pending_stdout_);
-        std::memcpy(stdout_buffer_.data() + pending_stdout_, bytes, n);
-        pending_stdout_ += n;
-        bytes += n;
-        count -= n;
-      }
+      stdout_buffer_.write(bytes, count);
       return;
     }
-    write_all(STDOUT_FILENO, reinterpret_cast<const char*>(bytes), count);  // failures ignored
+    process_byte_streams().standard_output().write(bytes, count);  // failures ignored
     display_.note_foreign_output();
   }
 
@@ -279,12 +272,7 @@ class PosixConsole final : public Console, private KeyboardHost {
     end_on_hang_up();
   }
 
-  // A failed write is ignored: those bytes are lost.
-  void flush_stdout() {
-    if (pending_stdout_ == 0) return;
-    write_all(STDOUT_FILENO, reinterpret_cast<const char*>(stdout_buffer_.data()), pending_stdout_);
-    pending_stdout_ = 0;
-  }
+  void flush_stdout() { stdout_buffer_.flush(); }
 
   // Raw mode again where something (a stop, another program) took it away. Should the
   // terminal refuse it now, the next read tries again.
@@ -329,8 +317,7 @@ class PosixConsole final : public Console, private KeyboardHost {
   std::optional<Keyboard> keyboard_;  // while standard input is the terminal
   int interrupt_keys_ = 0;            // break keys from the terminal's interrupt, not yet taken
   bool restored_ = false;
-  std::array<std::uint8_t, stdout_buffer_size> stdout_buffer_{};
-  std::size_t pending_stdout_ = 0;
+  OutputBuffer stdout_buffer_{process_byte_streams().standard_output()};
   StandardInput standard_input_;
 };
 

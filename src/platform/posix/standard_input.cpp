@@ -1,11 +1,8 @@
 // Block reads of a redirected regular file, and the offset handed back at the end.
 #include "platform/posix/standard_input.hpp"
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/posix/system_calls.hpp"
 
@@ -16,25 +13,14 @@ StandardInput::StandardInput() {
                ::lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
 }
 
-StdinByte StandardInput::refill() {
-  const std::size_t room = in_blocks_ ? block_.size() : 1;
-  next_ = end_ = 0;
-  for (;;) {
-    const ssize_t n = retry_on_interrupt([&] { return ::read(STDIN_FILENO, block_.data(), room); });
-    if (n > 0) {
-      end_ = static_cast<std::size_t>(n);
-      next_ = 1;
-      return {StdinByte::byte, block_[0]};
-    }
-    if (n == 0) return {StdinByte::end, 0};
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return {StdinByte::failure, 0};
-    wait_until_ready(STDIN_FILENO, POLLIN);  // left non-blocking by whoever shares it
-  }
+StdinByte StandardInput::read() {
+  return buffer_.read(in_blocks_ ? block_.size() : 1,
+                      [](std::uint8_t* into, std::size_t room) { return read_some(STDIN_FILENO, into, room); });
 }
 
 void StandardInput::give_back() {
-  if (next_ < end_) ::lseek(STDIN_FILENO, -static_cast<off_t>(end_ - next_), SEEK_CUR);
-  next_ = end_ = 0;
+  if (buffer_.holds_bytes()) ::lseek(STDIN_FILENO, -static_cast<off_t>(buffer_.bytes_held()), SEEK_CUR);
+  buffer_.clear();
 }
 
 }  // namespace degcalc::platform::posix

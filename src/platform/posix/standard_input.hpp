@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/console.hpp"
+#include "platform/stream_buffers.hpp"
 
 namespace degcalc::platform::posix {
 
@@ -18,17 +19,14 @@ namespace degcalc::platform::posix {
 class StandardInput {
  public:
   StandardInput();  // looks at descriptor 0 once
-  bool holds_bytes() const { return next_ < end_; }  // read() will not call the system
-  StdinByte read() { return next_ < end_ ? StdinByte{StdinByte::byte, block_[next_++]} : refill(); }
+  bool holds_bytes() const { return buffer_.holds_bytes(); }  // read() will not call the system
+  StdinByte read();
   void give_back();
 
  private:
-  StdinByte refill();
-
   bool in_blocks_ = false;
-  std::size_t next_ = 0;  // the next byte of the block to hand out
-  std::size_t end_ = 0;   // the bytes in the block
   std::array<std::uint8_t, 1 << 16> block_{};
+  InputBuffer buffer_{block_};
 };
 
 }  // namespace degcalc::platform::posix

@@ -2,6 +2,9 @@
 #pragma once
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+
+#include "platform/byte_streams.hpp"
 
 namespace degcalc::platform::posix {
 
@@ -19,6 +22,10 @@ auto retry_on_interrupt(Call call) {
 // For a descriptor that another program sharing it has made non-blocking: its EAGAIN is
 // waited out, as a blocking call would wait. Async-signal-safe.
 void wait_until_ready(int fd, short events);
+
+// Reads up to `room` bytes from `fd`, waiting out EAGAIN: the bytes read (none at the end),
+// or the errno of the failure.
+StreamResult read_some(int fd, std::uint8_t* into, std::size_t room);
 
 // Writes all `count` bytes to `fd`, waiting out EAGAIN. Returns 0, or the errno of the write
 // that failed (what was written before it stays written). Async-signal-safe: the restore

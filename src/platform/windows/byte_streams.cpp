@@ -137,4 +137,9 @@ ByteStreams& process_byte_streams() {
   return streams;
 }
 
+ByteSource& process_standard_input() {
+  static DescriptorSource input(0, false);
+  return input;
+}
+
 }  // namespace degcalc::platform::windows

@@ -7,5 +7,7 @@ namespace degcalc::platform::windows {
 // The streams of this process. No console is asked anything: a console on standard input is
 // read as it stands, in the mode the user left it in.
 ByteStreams& process_byte_streams();
+// Standard input as a source, for the console's redirected reads.
+ByteSource& process_standard_input();
 
 }  // namespace degcalc::platform::windows

@@ -1,6 +1,7 @@
 // The Windows console behind the console interface: the display (display.hpp) and the
 // keyboard (keyboard.hpp) put together, the standard streams as bytes, the control handler
-// (control_handler.hpp), and everything found at start put back at every ending.
+// (control_handler.hpp), and everything found at start put back at every ending. The standard
+// streams are the byte streams' (byte_streams.hpp) behind the console's buffers.
 //
 // Decisions:
 // - The attribute byte is the console's attribute as it stands: the PC's colour bits are the
@@ -34,6 +35,8 @@
 
 #include "platform/cp437.hpp"
 #include "platform/keys.hpp"
+#include "platform/stream_buffers.hpp"
+#include "platform/windows/byte_streams.hpp"
 #include "platform/windows/control_handler.hpp"
 #include "platform/windows/display.hpp"
 #include "platform/windows/keyboard.hpp"
@@ -68,31 +71,16 @@ class WindowsConsole final : public Console, private KeyboardHost, private Contr
       if (!handed_back_) display_.write_text(bytes, count);
       return;
     }
-    while (count > 0) {
-      if (pending_stdout_ == stdout_buffer_.size()) flush_stdout();
-      const std::size_t n = std::min(count, stdout_buffer_.size() - pending_stdout_);
-      std::copy_n(bytes, n, stdout_buffer_.data() + pending_stdout_);
-      pending_stdout_ += n;
-      bytes += n;
-      count -= n;
-    }
+    stdout_buffer_.write(bytes, count);
   }
 
+  // Redirected input, a block at a time: a pipe's reader gone is its end; a standard input
+  // closed at start fails, as every read of it does.
   StdinByte read_stdin() override {
     flush_stdout();
-    if (stdin_next_ == stdin_filled_) {
-      if (!usable(stdin_)) return {StdinByte::end, 0};
-      DWORD got = 0;
-      if (!ReadFile(stdin_, stdin_buffer_.data(), DWORD(stdin_buffer_.size()), &got, nullptr)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {StdinByte::end, 0};
-        return {StdinByte::failure, 0};
-      }
-      if (got == 0) return {StdinByte::end, 0};
-      stdin_next_ = 0;
-      stdin_filled_ = got;
-    }
-    return {StdinByte::byte, stdin_buffer_[stdin_next_++]};
+    return stdin_buffer_.read(stdin_block_.size(), [](std::uint8_t* into, std::size_t room) {
+      return process_standard_input().read(into, room);
+    });
   }
 
   // Display.
@@ -200,17 +188,7 @@ class WindowsConsole final : public Console, private KeyboardHost, private Contr
     keyboard_.hand_back();
   }
 
-  void flush_stdout() {
-    const std::uint8_t* bytes = stdout_buffer_.data();
-    std::size_t left = pending_stdout_;
-    pending_stdout_ = 0;  // a failed write is ignored: those bytes are lost
-    while (left > 0 && usable(stdout_)) {
-      DWORD written = 0;
-      if (!WriteFile(stdout_, bytes, DWORD(left), &written, nullptr) || written == 0) return;
-      bytes += written;
-      left -= written;
-    }
-  }
+  void flush_stdout() { stdout_buffer_.flush(); }
 
   HANDLE stdin_;
   HANDLE stdout_;
@@ -220,11 +198,9 @@ class WindowsConsole final : public Console, private KeyboardHost, private Contr
   Keyboard keyboard_;
   std::atomic<bool> handed_back_{false};
 
-  std::array<std::uint8_t, 4096> stdout_buffer_{};
-  std::size_t pending_stdout_ = 0;
-  std::array<std::uint8_t, 4096> stdin_buffer_{};
-  std::size_t stdin_next_ = 0;
-  std::size_t stdin_filled_ = 0;
+  OutputBuffer stdout_buffer_{process_byte_streams().standard_output()};
+  std::array<std::uint8_t, 4096> stdin_block_{};
+  InputBuffer stdin_buffer_{stdin_block_};
 };
 
 }  // namespace
