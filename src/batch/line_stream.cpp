@@ -99,7 +99,7 @@ struct alignas(64) PartOutput {
     if (capacity - size < count) {
       const std::size_t grown = std::max(2 * capacity, size + count);
       auto larger = std::make_unique_for_overwrite<char[]>(grown);
-      std::memcpy(larger.get(), bytes.get(), size);
+      if (size > 0) std::memcpy(larger.get(), bytes.get(), size);  // a first part has no bytes yet
       bytes = std::move(larger);
       capacity = grown;
     }

@@ -92,7 +92,7 @@ TEST(DecimalToExtended, ZeroAndTrailingZeros) {
 
 // An extended value with a magnitude below 10^9 from random bits.
 Extended random_extended(std::mt19937_64& random) {
-  const int exponent = static_cast<int>(random() % 100) - 70;  // 2^-70 to 2^29
+  const int exponent = static_cast<int>(random() % 99) - 70;  // 2^-70 up to below 2^29
   const std::uint16_t sign = random() & 1 ? numbers::extended_sign_bit : 0;
   return {random() | numbers::extended_integer_bit, static_cast<std::uint16_t>(sign | (exponent + numbers::extended_bias))};
 }
