@@ -24,6 +24,7 @@
 #include "platform/cp437.hpp"
 #include "platform/key_queue.hpp"
 #include "platform/palette.hpp"
+#include "platform/stream_buffers.hpp"
 #include "platform/web/key_events.hpp"
 #include "platform/web/screen_text.hpp"
 
@@ -77,9 +78,7 @@ class WebConsole final : public Console {
   bool stdin_is_console() override { return true; }
   bool stdout_is_console() override { return true; }
 
-  void write_stdout(const std::uint8_t* bytes, std::size_t count) override {
-    process_byte_streams().standard_output().write(bytes, count);
-  }
+  void write_stdout(const std::uint8_t* bytes, std::size_t count) override { output_.write(bytes, count); }
   StdinByte read_stdin() override { return {StdinByte::end, 0}; }
 
   bool has_display() override { return true; }
@@ -108,6 +107,7 @@ class WebConsole final : public Console {
   void bell() override { page_bell(); }
 
   void flush() override {
+    output_.flush();
     if (!activated_) return;
     if (!released_) screen_text(screen_, text_);
     static_assert(sizeof(Cell) == 2);
@@ -162,6 +162,7 @@ class WebConsole final : public Console {
   int column_ = 1;
   CursorShape shape_ = CursorShape::hidden;
   KeyQueue keys_;
+  OutputBuffer output_{process_byte_streams().standard_output()};
 };
 
 // Where the page writes a keydown's `key` and `code` (UTF-8, NUL-terminated) before it calls
