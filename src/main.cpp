@@ -9,6 +9,7 @@
 
 #include "batch/batch_run.hpp"
 #include "command_line.hpp"
+#include "errors/error_codes.hpp"
 #include "geo/geo_run.hpp"
 #include "numbers/unit_choice.hpp"
 #include "procedure/conversion.hpp"
@@ -88,10 +89,18 @@ int file_mode(const Request& request) {
   }
 }
 
+// Memory that runs out while the console is made is reported as error 7, as in the run (the
+// terminal, if already taken over, is handed back by the guard at exit).
 int interactive_run() {
   int status = 0;
   {
-    auto console = make_console();
+    std::unique_ptr<platform::Console> console;
+    try {
+      console = make_console();
+    } catch (const std::bad_alloc&) {
+      platform::ByteSink& out = backend::process_byte_streams().standard_output();
+      return interactive_ending(runtime::early_error_report(errors::error_out_of_memory, out));
+    }
     status = runtime::run(*console, procedure::conversion_procedure);
   }
   return interactive_ending(status);

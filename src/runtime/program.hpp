@@ -5,6 +5,7 @@
 
 #include "numbers/arithmetic.hpp"
 #include "errors/run_error.hpp"
+#include "platform/byte_streams.hpp"
 #include "platform/console.hpp"
 #include "screen/text_screen.hpp"
 
@@ -55,6 +56,12 @@ using Procedure = void (*)(Program&);
 // 0 after the end operation, 1 after a run-time error, 130 after a break, 255 after the
 // system error message.
 int run(platform::Console& console, Procedure procedure);
+
+// The error report of `code` for an error met before a console exists (memory ran out while
+// it was made), written to `out` as the standard output channel would write it, at the
+// position of the run's start; no closing prompt, as there is no keyboard. Returns the exit
+// status.
+int early_error_report(std::uint16_t code, platform::ByteSink& out);
 
 // The end operation: the procedure's last step. Never returns.
 [[noreturn]] void end_operation();

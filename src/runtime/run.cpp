@@ -48,7 +48,7 @@ class Report {
   std::size_t length_ = 0;
 };
 
-void write_error_report(screen::TextScreen& screen, std::uint16_t code, std::uint16_t position) {
+Report error_report(std::uint16_t code, std::uint16_t position) {
   Report report;
   report.add("\r\n");
   report.add(message_for_error(code));
@@ -62,7 +62,11 @@ void write_error_report(screen::TextScreen& screen, std::uint16_t code, std::uin
     report.add_hex4(position);
   }
   report.add("\r\n");
-  screen.channel_write(report.text());
+  return report;
+}
+
+void write_error_report(screen::TextScreen& screen, std::uint16_t code, std::uint16_t position) {
+  screen.channel_write(error_report(code, position).text());
 }
 
 void closing_prompt(Program& p) {
@@ -124,9 +128,22 @@ int report_and_end(Program& p, std::uint16_t code) {
 
 void end_operation() { throw EndOperation{}; }
 
+int early_error_report(std::uint16_t code, platform::ByteSink& out) {
+  const std::string_view text = error_report(code, 0).text();
+  out.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  return exit_status_of(code);
+}
+
 int run(platform::Console& console, Procedure procedure) {
   Program p(console);
-  if (!prepare_floating_point(p)) return system_error_exit(p, message_floating_point_not_loaded);
+  try {
+    if (!prepare_floating_point(p)) return system_error_exit(p, message_floating_point_not_loaded);
+  } catch (const std::bad_alloc&) {  // the screen is not set up yet: the report goes out as bytes
+    const std::string_view text = error_report(error_out_of_memory, p.run.report_position).text();
+    write_stdout(p, text);
+    p.console.flush();
+    return exit_status_of(error_out_of_memory);
+  }
   try {
     start_up(p);
     procedure(p);

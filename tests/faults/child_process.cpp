@@ -56,6 +56,7 @@ struct Plan {
   int stdout_fd = -1;  // -1: leave descriptor 1 closed
   int stderr_fd = -1;
   bool no_file_size = false;  // RLIMIT_FSIZE 0
+  rlim_t address_space = 0;   // RLIMIT_AS, when not 0
   std::vector<char*> argv, envp;
 };
 
@@ -80,6 +81,10 @@ struct Plan {
   if (plan.no_file_size) {
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  if (plan.address_space != 0) {
+    const rlimit tight{plan.address_space, plan.address_space};
+    ::setrlimit(RLIMIT_AS, &tight);
   }
   ::execve(plan.argv[0], plan.argv.data(), plan.envp.data());
   ::_exit(127);
@@ -194,6 +199,7 @@ ChildRun run_program(const std::string& binary, const ChildRequest& request) {
   if (request.non_blocking)
     for (int fd : {feed >= 0 ? plan.stdin_fd : -1, out >= 0 ? plan.stdout_fd : -1})
       if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  plan.address_space = request.address_space;
   Pipe error_pipe;
   plan.stderr_fd = error_pipe.write;
   err = error_pipe.read;

@@ -38,6 +38,7 @@ struct ChildRequest {
   bool non_blocking = false;
   std::size_t feed_piece = 1 << 16;
   std::chrono::milliseconds pause{0};
+  std::size_t address_space = 0;  // bytes, RLIMIT_AS of the child; 0 leaves it as it is
   std::vector<std::string> arguments;    // after the program's name
   std::vector<std::string> environment;  // NAME=value entries added to a clean environment
   std::chrono::milliseconds deadline{20000};

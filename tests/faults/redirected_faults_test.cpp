@@ -133,6 +133,50 @@ TEST(Faults, TenMegabyteLineIsCutAndRefused) {
   EXPECT_NE(run.output.find(" 1.034167 \r\n"), std::string::npos);
 }
 
+// Address-space limits from where the C library cannot even start the process up to where a
+// whole run fits: every run that reaches the program ends in one of its own ways, memory that
+// runs out included ("Out of memory"), never by an escaped exception. The sanitizers reserve
+// far more address space than these limits, so the test is for the plain build.
+TEST(Faults, TightAddressSpaceEndsWithOutOfMemoryOrARun) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space";
+#endif
+  constexpr std::size_t from = 1'000'000, to = 2'400'000, step = 10'000;
+  int reported = 0, finished = 0;
+  for (std::size_t limit = from; limit <= to; limit += step) {
+    for (const bool batch : {false, true}) {
+      ChildRequest request;
+      request.address_space = limit;
+      if (batch) request.arguments = {"--batch"};
+      request.input = batch ? "45,30\n" : four_answers;
+      const ChildRun run = run_program(binary, request);
+      const std::string where = std::to_string(limit) + (batch ? " --batch: " : ": ") + run.describe();
+      ASSERT_TRUE(run.finished) << where;
+      // Before main the C library may fail on its own (no room for its start-up): nothing of
+      // the program has run then, and nothing is written but the library's own complaint.
+      if (run.output.empty() && (run.errors.empty() || run.errors.starts_with("Fatal glibc error"))) continue;
+      ASSERT_EQ(run.errors.find("bad_alloc"), std::string::npos) << where;
+      if (batch && run.exited_with(2)) {
+        EXPECT_EQ(run.errors, "degcalc: Out of memory\n") << where;
+        ++reported;
+      } else if (batch) {
+        ASSERT_TRUE(run.exited_with(0)) << where;
+        EXPECT_EQ(run.output, "45.5\n") << where;
+        ++finished;
+      } else if (run.exited_with(1)) {
+        EXPECT_EQ(count_of(run.output, "Out of memory in module DEGCALC1 at address 0B2F:"), 1u) << where << run.output;
+        ++reported;
+      } else {
+        ASSERT_TRUE(run.exited_with(0)) << where << run.output;
+        EXPECT_EQ(count_of(run.output, "press ENTER to finish"), 1u) << where;
+        ++finished;
+      }
+    }
+  }
+  EXPECT_GT(reported, 0) << "no limit met the program short of memory";
+  EXPECT_GT(finished, 0) << "no limit let the program run";
+}
+
 // Random bytes of a seeded generator, some runs drawn from the bytes that matter most to the
 // line editor and the field reader, others from all 256.
 std::string random_input(std::mt19937& random) {
