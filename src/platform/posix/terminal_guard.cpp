@@ -24,6 +24,7 @@ struct GuardState {
   termios saved{};
   volatile sig_atomic_t raw_active = 0;  // the terminal is in raw mode now
   volatile sig_atomic_t raw_wanted = 0;  // the run uses raw mode (put back after a stop)
+  volatile sig_atomic_t raw_taken = 0;   // the terminal has been in raw mode
   int display_fd = -1;
   char restore_bytes[restore_capacity + 1] = {};  // CAN, then the restore sequence
   std::size_t restore_length = 0;
@@ -32,6 +33,7 @@ struct GuardState {
   volatile sig_atomic_t finished = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
+  volatile sig_atomic_t continues = 0;  // SIGCONTs handled, counted for the stop handler
   volatile sig_atomic_t interrupt_is_key = 0;
   volatile sig_atomic_t interrupted = 0;
   int wake_read = -1;
@@ -87,40 +89,99 @@ void on_ending_or_fatal(int signal_number) {
   std::raise(signal_number);  // delivered with its usual effect once the handler returns
 }
 
-void handle(int signal_number, void (*handler)(int));
+// The terminal's line discipline sends its signals (Ctrl-C, Ctrl-\, Ctrl-Z) with SI_KERNEL;
+// kill() and its kind say SI_USER.
+bool from_terminal(const siginfo_t* info) { return info != nullptr && info->si_code == SI_KERNEL; }
 
-void on_stop(int) {
+// A run that reads its keys in raw mode has the line discipline's signals off; the terminal
+// makes one only while it is handed back: around a stop (from the stop's restore until raw
+// mode is back) or for good (from the end of the run to the exit). Such a key was typed for
+// the program, not meant to end or stop it. Its signal may be delivered only after raw mode
+// is back (the guarded signals are held while a handler runs), so the test is not whether
+// raw mode is on now.
+bool handed_back() { return guard.finished || (guard.raw_wanted && guard.raw_taken); }
+
+void on_ending(int signal_number, siginfo_t* info, void*) {
+  if (from_terminal(info) && handed_back()) return;
+  on_ending_or_fatal(signal_number);
+}
+
+void handle_with_information(int signal_number, void (*handler)(int, siginfo_t*, void*));
+
+sigset_t just(int signal_number) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  return set;
+}
+
+void go_on_after_stop();
+
+// Drops a SIGTSTP that waits (setting a signal to be ignored discards it).
+void drop_waiting_stop() {
+  std::signal(SIGTSTP, SIG_IGN);
+  std::signal(SIGTSTP, SIG_DFL);
+}
+
+// Stops after the restore, unless a SIGCONT came meanwhile: that continue is for this stop,
+// and a stop after it would last for good, the SIGCONT spent. A stop signal discards a
+// SIGCONT that waits, so SIGCONT is let in (handled at once, counted) around the raise, and
+// the SIGTSTP raised while it is held: a SIGCONT before the raise is seen in the count, one
+// after it discards the waiting SIGTSTP itself. (Only one sent in the instant the raise takes
+// in the system is still lost, as for any program that stops itself.) Once the process goes
+// on, SIGTSTP is held again until the handler is back, and the handler itself takes the
+// terminal back: the SIGCONT's own handler may never run, as a stop signal that comes before
+// it (Ctrl-Z typed while the terminal is in line mode) discards the SIGCONT that waits, and
+// the run would then go on in line mode, its screen not repainted.
+void on_stop(int, siginfo_t* info, void*) {
+  if (from_terminal(info) && handed_back()) return;
   const int saved_errno = errno;
   restore_terminal(true);
-  std::signal(SIGTSTP, SIG_DFL);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  std::raise(SIGTSTP);  // the process stops here, and goes on after SIGCONT
-  handle(SIGTSTP, on_stop);
+  const sigset_t tstp = just(SIGTSTP), cont = just(SIGCONT);
+  drop_waiting_stop();  // a second SIGTSTP waiting is one stop with this one
+  const sig_atomic_t seen = guard.continues;
+  sigprocmask(SIG_UNBLOCK, &cont, nullptr);
+  if (guard.continues == seen) std::raise(SIGTSTP);
+  sigprocmask(SIG_BLOCK, &cont, nullptr);
+  if (guard.continues != seen) {
+    drop_waiting_stop();
+  } else {
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // the process stops here, and goes on after SIGCONT
+    sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  }
+  handle_with_information(SIGTSTP, on_stop);
+  go_on_after_stop();
   errno = saved_errno;
 }
 
 // Raw mode comes back at once, before the program reads again: in line mode a key typed
 // meanwhile would be echoed, or read as a line. The console repaints when it next looks.
-void on_continue(int) {
-  const int saved_errno = errno;
+// Done by the stop handler once the process goes on, and by SIGCONT's handler (again, for a
+// stop the guard did not make); doing it twice costs a repaint.
+void go_on_after_stop() {
   if (!guard.finished) {
     if (guard.raw_wanted && guard.keyboard_fd >= 0) apply_raw_mode();
     if (guard.display_wanted) guard.display_armed = 1;
   }
   guard.continued = 1;
   wake();
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  guard.continues = guard.continues + 1;
+  go_on_after_stop();
   errno = saved_errno;
 }
 
-// The terminal driver sends its interrupt with SI_KERNEL; kill() and its kind say SI_USER.
+// The terminal's interrupt is the break key where it is a key (a terminal without raw mode,
+// or raw mode handed back around a stop); from the end of the run to the exit it is nothing.
 void on_interrupt(int signal_number, siginfo_t* info, void*) {
-  if (!guard.interrupt_is_key || info == nullptr || info->si_code != SI_KERNEL) {
+  if (!from_terminal(info) || !(guard.interrupt_is_key || handed_back())) {
     on_ending_or_fatal(signal_number);
     return;
   }
+  if (guard.finished) return;
   const int saved_errno = errno;
   guard.interrupted = 1;
   wake();
@@ -141,6 +202,14 @@ void handle(int signal_number, void (*handler)(int)) {
   action.sa_handler = handler;
   action.sa_mask = guarded_set();
   action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
+void handle_with_information(int signal_number, void (*handler)(int, siginfo_t*, void*)) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  action.sa_mask = guarded_set();
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -189,6 +258,7 @@ bool apply_raw_mode() {
   raw.c_cc[VTIME] = 0;
   if (!set_terminal(raw)) return false;
   guard.raw_active = 1;
+  guard.raw_taken = 1;
   return true;
 }
 
@@ -206,14 +276,10 @@ void install_terminal_guard() {
   if (guard.installed) return;
   guard.installed = true;
   ignore_failed_write_signals();
-  for (int s : ending_signals) handle(s, on_ending_or_fatal);
-  struct sigaction interrupt {};
-  interrupt.sa_sigaction = on_interrupt;
-  interrupt.sa_mask = guarded_set();
-  interrupt.sa_flags = SA_RESTART | SA_SIGINFO;
-  sigaction(SIGINT, &interrupt, nullptr);
+  for (int s : ending_signals) handle_with_information(s, on_ending);
+  handle_with_information(SIGINT, on_interrupt);
   for (int s : fatal_signals) handle(s, on_ending_or_fatal);
-  handle(SIGTSTP, on_stop);
+  handle_with_information(SIGTSTP, on_stop);
   handle(SIGCONT, on_continue);
   handle(SIGWINCH, on_resize);
   std::atexit(restore_at_exit);

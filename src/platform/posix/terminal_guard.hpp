@@ -25,8 +25,14 @@ void ignore_failed_write_signals();
 
 // Installs the handlers (once): SIGPIPE and SIGXFSZ ignored (a failed write is ignored); the
 // ending and fatal signals restore the terminal and then take their usual effect; SIGTSTP
-// restores before the stop; SIGCONT puts raw mode back at once; SIGCONT and SIGWINCH wake
-// the console through a self-pipe. Every change of the terminal's modes and the record of it
+// restores before the stop, and does not stop when a SIGCONT has come meanwhile (that
+// continue would be spent and the stop last for good); SIGCONT puts raw mode back at once;
+// SIGCONT and SIGWINCH wake the console through a self-pipe.
+// While the terminal is handed back although the run reads it in raw mode (around a stop,
+// until the continue puts raw mode back) and from the end of the run to the exit, a signal
+// that the terminal's line discipline makes of a key (Ctrl-C, Ctrl-\, Ctrl-Z, with
+// SI_KERNEL) was typed for the program: SIGQUIT and SIGTSTP are ignored, SIGINT is the break
+// key (after the end, nothing). The same signals sent by a process keep their effect. Every change of the terminal's modes and the record of it
 // is one step as the handlers see it: the guarded signals are held around the two. Without the self-pipe (no descriptors left)
 // the handlers are there all the same, and a resize or continue is seen when the signal
 // interrupts the console's wait.
