@@ -440,26 +440,35 @@ class Run:
         self.load()
         self.browser.type([([], c) for c in "45"] + [([], "Return")])
         self.wait_for(lambda: "Minutes..... " in self.text(), 5)
-        # A screenshot between two blink ticks, in a phase that shows the cursor.
-        for _ in range(50):
-            screen = self.browser.js("window.degcalcScreen()")
-            png = self.browser.canvas_png()
-            if (screen["blinkTick"] % 2 == 0 and
-                    self.browser.js("window.degcalcScreen().blinkTick") == screen["blinkTick"]):
-                break
+        # The cursor blinks, and a screenshot may come from the frame before or after a blink
+        # tick: every screenshot must equal the rendering of one of the cursor's two phases,
+        # and one at least the phase that shows the cursor.
+        screen = self.browser.js("window.degcalcScreen()")
         self.check("the cursor waits at the minutes prompt", screen["cursor"]["shape"] == 1,
                    repr(screen["cursor"]))
-        shot = Image.open(io.BytesIO(png)).convert("RGB")
-        want = render(screen, sheet)
+        shown = render(dict(screen, blinkTick=0), sheet)
+        hidden = render(dict(screen, blinkTick=1), sheet)
         name = f"screenshot in {self.browser.name}"
+        cursor_seen, worst, shot = False, 0, None
+        for _ in range(60):
+            shot = Image.open(io.BytesIO(self.browser.canvas_png())).convert("RGB")
+            if shot.size != shown.size:
+                break
+            if shot.tobytes() == shown.tobytes():
+                cursor_seen = True
+                break
+            if shot.tobytes() != hidden.tobytes():
+                worst = max(worst, sum(1 for a, b in zip(shot.getdata(), shown.getdata()) if a != b))
+            time.sleep(0.03)
         if self.out:
             shot.save(self.out / f"{self.browser.name}.png")
-            want.save(self.out / f"{self.browser.name}-expected.png")
-        if shot.size != want.size:
-            self.check(name, False, f"size {shot.size}, expected {want.size}")
+            shown.save(self.out / f"{self.browser.name}-expected.png")
+        if shot.size != shown.size:
+            self.check(name, False, f"size {shot.size}, expected {shown.size}")
             return
-        differing = sum(1 for a, b in zip(shot.getdata(), want.getdata()) if a != b)
-        self.check(name, differing == 0, f"{differing} of {want.size[0] * want.size[1]} pixels differ")
+        self.check(name, cursor_seen and worst == 0,
+                   f"{worst} of {shown.size[0] * shown.size[1]} pixels differ" if worst else
+                   "no screenshot showed the cursor")
 
 
 def prompt_waiting(rows):
