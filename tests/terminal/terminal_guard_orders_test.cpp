@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
@@ -68,9 +70,9 @@ class Order {
         stopped_ = true;
         break;
       case Step::go_on: go_on(); break;
-      case Step::stop_then_go_on:
+      case Step::stop_then_go_on:  // the continue lands while the stop is being prepared
         session().send_signal(SIGTSTP);
-        busy_wait(std::chrono::microseconds(gap(random_)));
+        busy_wait(std::chrono::microseconds(gap(random_) / 4));
         go_on();
         break;
       case Step::resize: session().resize(24 + gap(random_) % 3, 80); break;
@@ -93,11 +95,18 @@ class Order {
     return ::testing::AssertionSuccess();
   }
 
-  // After the last continue the work goes on: not stopped, raw mode, autowrap off.
-  ::testing::AssertionResult check_going_on() {
+  // After the last continue the work goes on: not stopped, raw mode, autowrap off. A
+  // continue sent in the instant the stop's own raise is in the system is lost, as for any
+  // program that stops itself (longer only when the loaded machine preempts it there): the
+  // run then waits for the next one, which is sent and counted.
+  ::testing::AssertionResult check_going_on(int& continues_lost) {
     go_on();
+    if (!session().wait_until([&] { return !session().program_stopped(); }, 2000)) {
+      ++continues_lost;
+      go_on();
+    }
     if (!session().wait_until([&] { return !session().program_stopped(); }, 2000))
-      return ::testing::AssertionFailure() << "left stopped after SIGCONT:" << trace;
+      return ::testing::AssertionFailure() << "left stopped after two SIGCONTs:" << trace;
     if (auto status = session().wait_exit(0)) return ::testing::AssertionFailure() << "ended (" << describe(*status) << "):" << trace;
     session().pump_until_quiet(10, 500);
     if (!raw(session().modes_now())) return ::testing::AssertionFailure() << "line mode while it reads keys:" << trace << written();
@@ -135,6 +144,7 @@ TEST(TerminalGuardOrders, EveryOrderKeepsTheTerminalRight) {
   std::mt19937 random(7331);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(steps) - 1);
   std::uniform_int_distribution<int> length(2, 7), ending(0, 2);
+  int continues_lost = 0;
   for (int run = 0; run < DEGCALC_ORDER_RUNS; ++run) {
     Order order(random);
     ASSERT_TRUE(order.session().wait_for_text("ready", 5000)) << "run " << run;
@@ -145,7 +155,7 @@ TEST(TerminalGuardOrders, EveryOrderKeepsTheTerminalRight) {
         ASSERT_TRUE(order.check_stopped()) << "run " << run;
       }
     }
-    ASSERT_TRUE(order.check_going_on()) << "run " << run;
+    ASSERT_TRUE(order.check_going_on(continues_lost)) << "run " << run;
     const int how = ending(random);
     if (how == 0) {
       order.session().send_signal(SIGTERM);
@@ -165,6 +175,10 @@ TEST(TerminalGuardOrders, EveryOrderKeepsTheTerminalRight) {
     EXPECT_TRUE(same_modes(order.session().modes_now(), order.session().modes_at_start())) << "run " << run << order.trace;
     EXPECT_TRUE(order.session().terminal().autowrap_on()) << "run " << run << ": autowrap left off:" << order.trace;
   }
+  // A continue that came while the stop was being prepared was lost for good before; now only
+  // the instant of the raise remains.
+  EXPECT_LE(continues_lost, std::max(1, DEGCALC_ORDER_RUNS / 200)) << "continues lost";
+  std::printf("%d orders, %d continues lost\n", DEGCALC_ORDER_RUNS, continues_lost);
 }
 
 }  // namespace

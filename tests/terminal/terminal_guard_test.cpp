@@ -136,3 +136,50 @@ TEST(TerminalGuard, RefusedRawModeIsReportedAndTriedAgain) {
 
 }  // namespace
 }  // namespace degcalc::platform::posix
+
+namespace degcalc::platform::posix {
+namespace {
+
+// The terminal's restore sends the process a SIGCONT, as one that lands while the stop handler
+// hands the terminal back: that continue is for this stop, which must then not happen (a stop
+// after it would last for good).
+int restore_then_continue(int fd, int when, const termios* settings) {
+  const int result = ::tcsetattr(fd, when, settings);
+  if (settings->c_lflag & ICANON) ::kill(::getpid(), SIGCONT);
+  return result;
+}
+
+TEST(TerminalGuard, ContinueDuringTheStopsRestoreCancelsTheStop) {
+  int master = -1, terminal = -1;
+  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setpgid(0, 0);  // a process group of its own whose parent is in the session: it can stop
+    use_guard_calls({::pipe, ::tcgetattr, restore_then_continue});
+    install_terminal_guard();
+    if (!enter_raw_mode(terminal)) ::_exit(3);
+    ::kill(::getpid(), SIGTSTP);
+    ::_exit(echoes(terminal) ? 4 : 0);  // raw mode back after the continue
+  }
+  int status = 0;
+  bool ended = false, stopped = false;
+  for (int wait = 0; wait < 2000 && !ended && !stopped; ++wait) {
+    const pid_t got = ::waitpid(child, &status, WUNTRACED | WNOHANG);
+    ended = got == child && !WIFSTOPPED(status);
+    stopped = got == child && WIFSTOPPED(status);
+    if (got == 0) ::usleep(1000);
+  }
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::kill(child, SIGCONT);
+    ::waitpid(child, &status, 0);
+  }
+  EXPECT_FALSE(stopped) << "stopped after its continue had come";
+  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ::close(master);
+  ::close(terminal);
+}
+
+}  // namespace
+}  // namespace degcalc::platform::posix
