@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "geo/decimal_extended.hpp"
+#include "geo/quick_notation.hpp"
 
 namespace degcalc::geo {
 namespace {
@@ -461,6 +462,13 @@ bool longitude(Hemisphere h) { return h == Hemisphere::east || h == Hemisphere::
 }  // namespace
 
 Reading read_coordinates(std::string_view line) {
+  // One object returned in place: a reading is some 400 bytes, too many to copy per line.
+  Reading reading;
+  if (!read_common_coordinates(line, reading)) reading = read_coordinates_in_full(line);
+  return reading;
+}
+
+Reading read_coordinates_in_full(std::string_view line) {
   Reading reading;
   if (!read_line(line, reading)) {
     reading.angles = -1;

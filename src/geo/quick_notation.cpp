@@ -1,0 +1,106 @@
+// A byte class table and one pass over the line; whatever the pass does not know ends it.
+#include "geo/quick_notation.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include "geo/decimal_extended.hpp"
+
+namespace degcalc::geo {
+namespace {
+
+enum Class : std::uint8_t { unknown, digit, space, separator };
+
+constexpr std::array<Class, 256> classes = [] {
+  std::array<Class, 256> table{};
+  for (unsigned byte = '0'; byte <= '9'; ++byte) table[byte] = digit;
+  table[' '] = space;
+  table[','] = table[';'] = table['\t'] = separator;
+  return table;
+}();
+
+// A cursor over the line; class_at() of the end is `unknown`.
+struct Cursor {
+  std::string_view line;
+  std::size_t at = 0;
+
+  Class class_at() const { return at < line.size() ? classes[static_cast<unsigned char>(line[at])] : unknown; }
+  bool at_end() const { return at == line.size(); }
+  bool take(char byte) {
+    if (at < line.size() && line[at] == byte) return ++at, true;
+    return false;
+  }
+  void skip_spaces() {
+    while (at < line.size() && line[at] == ' ') ++at;
+  }
+  // Digits (at least one, at most nine, so that the value never reaches the reader's cap).
+  bool integer(std::uint64_t& value) {
+    const std::size_t start = at;
+    value = 0;
+    while (class_at() == digit) value = value * 10 + static_cast<std::uint64_t>(line[at++] - '0');
+    return at > start && at - start <= 9;
+  }
+  // Digits, then a point and at least one digit when a point follows.
+  bool number(Component& c, std::uint64_t below) {
+    const std::size_t start = at;
+    if (!integer(c.integer) || c.integer >= below) return false;
+    if (take('.')) {
+      const std::size_t fraction = at;
+      while (class_at() == digit) ++at;
+      if (at == fraction || at - fraction > most_fraction_digits) return false;
+      c.fraction = line.substr(fraction, at - fraction);
+    }
+    c.written = line.substr(start, at - start);
+    return true;
+  }
+};
+
+// One angle; `ended` tells whether the reader would end it at a blank even if a number
+// followed (a fraction, or all three units marked), as a blank-separated pair needs.
+bool angle(Cursor& cursor, Angle& a, bool& ended) {
+  if (cursor.take('-')) a.negative = true;
+  else cursor.take('+');
+  // Below 360 every angle is in range: no hemisphere letters are taken here.
+  if (!cursor.number(a.degrees, 360)) return false;
+  ended = !a.degrees.fraction.empty();
+  if (ended || (!cursor.take('d') && !cursor.take('D'))) return true;
+  // Whole degrees and minutes, then seconds with any fraction: D d M ' S "
+  const std::size_t minutes = cursor.at;
+  if (!cursor.integer(a.minutes.integer) || a.minutes.integer >= 60) return false;
+  a.minutes.written = cursor.line.substr(minutes, cursor.at - minutes);
+  if (!cursor.take('\'') || !cursor.number(a.seconds, 60) || !cursor.take('"')) return false;
+  return ended = true;
+}
+
+// An angle that the reader would see whole: what follows it is the end, a space or a separator.
+bool angle_then_boundary(Cursor& cursor, Angle& a, bool& ended) {
+  return angle(cursor, a, ended) && cursor.class_at() != digit &&
+         (cursor.at_end() || cursor.class_at() != unknown);
+}
+
+}  // namespace
+
+bool read_common_coordinates(std::string_view line, Reading& reading) {
+  Cursor cursor{line};
+  bool ended = false;
+  // A blank-only line, leading blanks and the like are the reader's.
+  if (cursor.class_at() != digit && !(cursor.at < line.size() && (line[0] == '-' || line[0] == '+'))) return false;
+  if (!angle_then_boundary(cursor, reading.angle[0], ended)) return false;
+  cursor.skip_spaces();
+  if (cursor.at_end()) return reading.angles = 1, true;
+  if (cursor.class_at() == separator) {
+    reading.separator = line[cursor.at++];
+    cursor.skip_spaces();
+  } else if (!ended || cursor.at == 0 || line[cursor.at - 1] != ' ') {
+    return false;  // "40 26 46" and the like: blank-separated numbers of one angle
+  }
+  if (cursor.class_at() != digit && !(cursor.at < line.size() && (line[cursor.at] == '-' || line[cursor.at] == '+')))
+    return false;
+  if (!angle_then_boundary(cursor, reading.angle[1], ended)) return false;
+  cursor.skip_spaces();
+  if (!cursor.at_end()) return false;
+  reading.angles = 2;
+  return true;
+}
+
+}  // namespace degcalc::geo
