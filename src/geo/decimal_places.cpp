@@ -25,6 +25,13 @@ unsigned __int128 rounded_multiple(numbers::Extended value, std::uint64_t multip
   return kept;
 }
 
+namespace {
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+}  // namespace
+
 std::size_t write_decimal(numbers::Extended value, int places, char* out) {
   const unsigned __int128 scaled = rounded_multiple(value, power_of_ten(places));
   char digits[40];
@@ -32,8 +39,18 @@ std::size_t write_decimal(numbers::Extended value, int places, char* out) {
   // The 128-bit digits until the rest fits 64 bits, whose divisions are far cheaper.
   unsigned __int128 wide = scaled;
   for (; wide >> 64 != 0; wide /= 10) digits[count++] = static_cast<char>('0' + static_cast<int>(wide % 10));
-  for (std::uint64_t rest = static_cast<std::uint64_t>(wide); rest != 0 || count <= places; rest /= 10)
-    digits[count++] = static_cast<char>('0' + static_cast<int>(rest % 10));
+  // Then two digits per division: each division waits on the one before it.
+  for (std::uint64_t rest = static_cast<std::uint64_t>(wide); rest != 0;) {
+    if (rest < 10) {
+      digits[count++] = static_cast<char>('0' + rest);
+      break;
+    }
+    const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
+    digits[count++] = digit_pairs[pair + 1];
+    digits[count++] = digit_pairs[pair];
+    rest /= 100;
+  }
+  while (count <= places) digits[count++] = '0';
   std::size_t at = 0;
   if (scaled != 0 && (value.sign_exponent & numbers::extended_sign_bit)) out[at++] = '-';
   for (int i = count - 1; i >= 0; --i) {
