@@ -117,12 +117,6 @@ sigset_t just(int signal_number) {
 
 void go_on_after_stop();
 
-// Drops a SIGTSTP that waits (setting a signal to be ignored discards it).
-void drop_waiting_stop() {
-  std::signal(SIGTSTP, SIG_IGN);
-  std::signal(SIGTSTP, SIG_DFL);
-}
-
 // Stops after the restore, unless a SIGCONT came meanwhile: that continue is for this stop,
 // and a stop after it would last for good, the SIGCONT spent. A stop signal discards a
 // SIGCONT that waits, so SIGCONT is let in (handled at once, counted) around the raise, and
@@ -132,22 +126,26 @@ void drop_waiting_stop() {
 // on, SIGTSTP is held again until the handler is back, and the handler itself takes the
 // terminal back: the SIGCONT's own handler may never run, as a stop signal that comes before
 // it (Ctrl-Z typed while the terminal is in line mode) discards the SIGCONT that waits, and
-// the run would then go on in line mode, its screen not repainted.
+// the run would then go on in line mode, its screen not repainted. A SIGTSTP that waits when
+// the handler starts is not dropped: it came after every SIGCONT that still counts (a SIGCONT
+// discards the stops before it), so it is a stop of its own, merged with this one or handled
+// when this handler is back. Only the handler's own SIGTSTP is dropped when a SIGCONT came
+// between the count's check and the raise.
 void on_stop(int, siginfo_t* info, void*) {
   if (from_terminal(info) && handed_back()) return;
   const int saved_errno = errno;
   restore_terminal(true);
   const sigset_t tstp = just(SIGTSTP), cont = just(SIGCONT);
-  drop_waiting_stop();  // a second SIGTSTP waiting is one stop with this one
+  std::signal(SIGTSTP, SIG_DFL);
   const sig_atomic_t seen = guard.continues;
   sigprocmask(SIG_UNBLOCK, &cont, nullptr);
-  if (guard.continues == seen) std::raise(SIGTSTP);
+  const bool raised = guard.continues == seen && std::raise(SIGTSTP) == 0;
   sigprocmask(SIG_BLOCK, &cont, nullptr);
-  if (guard.continues != seen) {
-    drop_waiting_stop();
-  } else {
+  if (guard.continues == seen) {
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // the process stops here, and goes on after SIGCONT
     sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  } else if (raised) {
+    std::signal(SIGTSTP, SIG_IGN);  // ignoring a signal discards it where it waits
   }
   handle_with_information(SIGTSTP, on_stop);
   go_on_after_stop();
