@@ -103,9 +103,16 @@ numbers::Extended short_decimal(std::uint64_t numerator, std::uint64_t denominat
   return {significand, static_cast<std::uint16_t>(exponent + numbers::extended_bias)};
 }
 
+numbers::Extended whole_to_extended(std::uint64_t integer) {
+  if (integer == 0) return {};
+  const int zeros = std::countl_zero(integer);
+  return {integer << zeros, static_cast<std::uint16_t>(63 - zeros + numbers::extended_bias)};
+}
+
 numbers::Extended decimal_to_extended(std::uint64_t integer, std::string_view fraction) {
   // Trailing zeros change nothing and cost a division step each.
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (fraction.empty()) return whole_to_extended(integer);
   if (fraction.size() <= 19) {
     // integer * 10^k + fraction within 64 bits: the short way.
     std::uint64_t numerator = integer, denominator = 1;
