@@ -140,11 +140,15 @@ void on_stop(int, siginfo_t* info, void*) {
   const sig_atomic_t seen = guard.continues;
   sigprocmask(SIG_UNBLOCK, &cont, nullptr);
   const bool raised = guard.continues == seen && std::raise(SIGTSTP) == 0;
+  // Read at once: a SIGCONT counted by now came before the raise, which then waits and is
+  // dropped. One that comes later discards the raised SIGTSTP itself, and a SIGTSTP that
+  // waits after it is a stop sent after the continue, made when this handler is back.
+  const bool continued_before_raise = raised && guard.continues != seen;
   sigprocmask(SIG_BLOCK, &cont, nullptr);
   if (guard.continues == seen) {
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // the process stops here, and goes on after SIGCONT
     sigprocmask(SIG_BLOCK, &tstp, nullptr);
-  } else if (raised) {
+  } else if (continued_before_raise) {
     std::signal(SIGTSTP, SIG_IGN);  // ignoring a signal discards it where it waits
   }
   handle_with_information(SIGTSTP, on_stop);
