@@ -136,10 +136,14 @@ TEST(Faults, TenMegabyteLineIsCutAndRefused) {
 // Address-space limits from where the C library cannot even start the process up to where a
 // whole run fits: every run that reaches the program ends in one of its own ways, memory that
 // runs out included ("Out of memory"), never by an escaped exception. The sanitizers reserve
-// far more address space than these limits, so the test is for the plain build.
+// far more address space than these limits, and a program linked as usual needs several
+// megabytes for its shared libraries alone, so the test is for the static build.
 TEST(Faults, TightAddressSpaceEndsWithOutOfMemoryOrARun) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers need more address space";
+#endif
+#if !defined(DEGCALC_STATIC_PROGRAM)
+  GTEST_SKIP() << "the limits are those of the static program";
 #endif
   constexpr std::size_t from = 1'000'000, to = 2'400'000, step = 10'000;
   int reported = 0, finished = 0;
