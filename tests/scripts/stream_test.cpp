@@ -1,7 +1,8 @@
 // A gigabyte through the batch mode from a pipe: every line answered, and the largest
-// resident size no more than 4 MiB above that of a one-line run (what an allocator or a
-// sanitizer may keep; a mere 16 bytes kept per line would be 12 MiB here),
-// so memory stays the same whatever the input's size.
+// resident size no more than 4 MiB above that of a 64 MiB run, so memory stays the same
+// whatever the input's size. By 64 MiB an allocator or a sanitizer has taken what it keeps
+// (the address sanitizer's fake stacks for use after return fill some 5 MiB over the first
+// few megabytes, and stay so); a mere 16 bytes kept per line would be 11 MiB more here.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -80,17 +81,18 @@ StreamRun stream_through(std::uint64_t repeats) {
   return run;
 }
 
-TEST(Stream, GigabyteInTheMemoryOfOneLine) {
-  const StreamRun small = stream_through(1);
+TEST(Stream, GigabyteInTheMemoryOf64MiB) {
+  const std::uint64_t small_repeats = (std::uint64_t(64) << 20) / unit_in.size();
+  const StreamRun small = stream_through(small_repeats);
   ASSERT_EQ(small.status, 1);
-  ASSERT_EQ(small.output_bytes, unit_out.size());
+  ASSERT_EQ(small.output_bytes, small_repeats * unit_out.size());
   const std::uint64_t repeats = (std::uint64_t(1) << 30) / unit_in.size();
   const StreamRun large = stream_through(repeats);
   EXPECT_EQ(large.status, 1);
   EXPECT_EQ(large.output_bytes, repeats * unit_out.size());
   EXPECT_TRUE(large.output_as_expected);
   EXPECT_LE(large.max_resident_kib, small.max_resident_kib + 4096)
-      << "one line: " << small.max_resident_kib << " KiB, a gigabyte: " << large.max_resident_kib << " KiB";
+      << "64 MiB: " << small.max_resident_kib << " KiB, a gigabyte: " << large.max_resident_kib << " KiB";
 }
 
 }  // namespace
