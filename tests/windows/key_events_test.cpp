@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdio>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "../platform/key_rows.hpp"
 #include "input/edit_codes.hpp"
 
 namespace degcalc::platform::windows {
@@ -31,12 +29,7 @@ constexpr std::uint32_t alt_gr = control::right_alt | control::left_ctrl;
 constexpr std::uint32_t grey = control::enhanced_key;  // the separate cursor block
 constexpr std::uint32_t num_lock = control::num_lock;
 
-struct Row {
-  const char* name;
-  KeyEvent event;
-  std::optional<Key> key;  // nothing: the event is no key
-  EditCode edit = nothing;
-};
+using Row = key_rows::Row<KeyEvent>;
 
 KeyEvent down(std::uint16_t virtual_key, std::uint16_t scan, char16_t character,
               std::uint32_t state = 0) {
@@ -162,36 +155,11 @@ const std::vector<Row> rows = {
     {"dead key", down(0xDD, 0x0D, 0), std::nullopt},
 };
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
-
-std::string describe(const std::optional<Key>& key) {
-  if (!key) return "no key";
-  char text[32];
-  std::snprintf(text, sizeof text, "{%u, 0x%02X}", key->character, key->code);
-  return text;
-}
-
 class KeyEvents : public testing::TestWithParam<Row> {};
 
-TEST_P(KeyEvents, GiveThePcKey) {
-  const Row& row = GetParam();
-  const std::optional<Key> key = pc_key(row.event);
-  EXPECT_EQ(describe(key), describe(row.key));
-  if (key && row.key) {
-    const EditCode edit = input::key_code(*key);
-    EXPECT_EQ(static_cast<int>(edit.kind), static_cast<int>(row.edit.kind));
-    EXPECT_EQ(edit.value, row.edit.value);
-  }
-}
+TEST_P(KeyEvents, GiveThePcKey) { key_rows::expect_row(GetParam(), pc_key(GetParam().event)); }
 
-std::string row_name(const testing::TestParamInfo<Row>& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c; ++c)
-    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Console, KeyEvents, testing::ValuesIn(rows), row_name);
+INSTANTIATE_TEST_SUITE_P(Console, KeyEvents, testing::ValuesIn(rows), key_rows::row_name<KeyEvent>);
 
 }  // namespace
 }  // namespace degcalc::platform::windows
