@@ -33,7 +33,11 @@ constexpr char digit_pairs[] =
 }  // namespace
 
 std::size_t write_decimal(numbers::Extended value, int places, char* out) {
-  const unsigned __int128 scaled = rounded_multiple(value, power_of_ten(places));
+  const bool negative = value.sign_exponent & numbers::extended_sign_bit;
+  return write_fixed(rounded_multiple(value, power_of_ten(places)), negative, places, out);
+}
+
+std::size_t write_fixed(unsigned __int128 scaled, bool negative, int places, char* out) {
   char digits[40];
   int count = 0;
   // The 128-bit digits until the rest fits 64 bits, whose divisions are far cheaper.
@@ -52,7 +56,7 @@ std::size_t write_decimal(numbers::Extended value, int places, char* out) {
   }
   while (count <= places) digits[count++] = '0';
   std::size_t at = 0;
-  if (scaled != 0 && (value.sign_exponent & numbers::extended_sign_bit)) out[at++] = '-';
+  if (scaled != 0 && negative) out[at++] = '-';
   for (int i = count - 1; i >= 0; --i) {
     out[at++] = digits[i];
     if (i == places && places > 0) out[at++] = '.';

@@ -28,4 +28,7 @@ std::uint64_t power_of_ten(int n);
 // (room for longest_decimal_text bytes) and returns its length.
 std::size_t write_decimal(numbers::Extended value, int places, char* out);
 
+// The same from the rounded |value| * 10^places, below 10^24, and the value's sign.
+std::size_t write_fixed(unsigned __int128 scaled, bool negative, int places, char* out);
+
 }  // namespace degcalc::geo

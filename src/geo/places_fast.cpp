@@ -1,0 +1,76 @@
+// Decimal degrees at fixed places by whole-number division, with the guard on the distance to
+// the rounding tie that lets it stand in for the extended formula.
+#include "geo/places_fast.hpp"
+
+#include <array>
+
+namespace degcalc::geo {
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr std::array<std::uint64_t, 16> powers_of_ten = [] {
+  std::array<std::uint64_t, 16> table{};
+  table[0] = 1;
+  for (std::size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 10;
+  return table;
+}();
+
+// The one component with a fraction, as f / 10^digits of its unit, and the unit's share of a
+// degree as a count of seconds (3600, 60, 1).
+struct Fraction {
+  std::uint64_t digits_value = 0;
+  int digits = 0;
+  std::uint64_t seconds_per_unit = 0;
+};
+
+// False for a second fraction or one beyond places_fast_digits.
+bool fraction_of(const Angle& angle, Fraction& out) {
+  const Component* components[3] = {&angle.degrees, &angle.minutes, &angle.seconds};
+  constexpr std::uint64_t seconds_per_unit[3] = {3600, 60, 1};
+  for (int i = 0; i < 3; ++i) {
+    std::string_view text = components[i]->fraction;
+    while (!text.empty() && text.back() == '0') text.remove_suffix(1);
+    if (text.empty()) continue;
+    if (out.digits != 0 || text.size() > places_fast_digits) return false;
+    for (const char digit : text) out.digits_value = out.digits_value * 10 + static_cast<std::uint64_t>(digit - '0');
+    out.digits = static_cast<int>(text.size());
+    out.seconds_per_unit = seconds_per_unit[i];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool rounded_places_fast(const Angle& angle, int places, std::uint64_t& scaled) {
+  Fraction fraction;
+  if (!fraction_of(angle, fraction)) return false;
+  // X = (seconds * 10^g + f * unit * 10^(g - digits)) / (3600 * 10^(g - places)), g the larger of
+  // digits and places; the whole degrees of the integer seconds come out first, so that the
+  // rest stays below 7200 * 10^15 < 2^63.
+  const std::uint64_t seconds = angle.degrees.integer * 3600 + angle.minutes.integer * 60 + angle.seconds.integer;
+  const int g = fraction.digits > places ? fraction.digits : places;
+  const std::uint64_t rest = seconds % 3600 * powers_of_ten[g] +
+                             fraction.digits_value * fraction.seconds_per_unit * powers_of_ten[g - fraction.digits];
+  std::uint64_t quotient, remainder, divisor;
+  if (g == places) {  // the common case: a constant divisor, a multiplication
+    divisor = 3600;
+    quotient = rest / 3600;
+    remainder = rest % 3600;
+  } else {
+    divisor = 3600 * powers_of_ten[g - places];
+    quotient = rest / divisor;
+    remainder = rest % divisor;
+  }
+  std::uint64_t q;
+  if (__builtin_mul_overflow(seconds / 3600, powers_of_ten[places], &q) || __builtin_add_overflow(q, quotient, &q) ||
+      q == ~std::uint64_t(0))
+    return false;
+  const std::uint64_t twice = 2 * remainder;
+  const std::uint64_t distance = twice > divisor ? twice - divisor : divisor - twice;
+  if ((static_cast<u128>(distance) << places_guard_bits) <= static_cast<u128>(divisor) * (q + 1)) return false;
+  scaled = q + (twice > divisor);
+  return true;
+}
+
+}  // namespace degcalc::geo
