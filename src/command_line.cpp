@@ -176,6 +176,15 @@ Request read_command_line(int argc, const char* const* argv) {
   return request;
 }
 
+bool names_an_option(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") return false;
+    if (argument != "-" && argument.starts_with("-")) return true;
+  }
+  return false;
+}
+
 std::string_view usage_synopsis() {
   return "Usage: degcalc\n"
          "       degcalc --batch [--jobs N] [FILE...]\n"

@@ -54,6 +54,12 @@ std::span<const Option> options();
 
 Request read_command_line(int argc, const char* const* argv);
 
+// True when an argument before "--" is an option (begins with "-" and is not "-" alone).
+// Every option leads away from the interactive run (to another mode or to a refusal), so this
+// tells, without allocating anything, whether the run is interactive: how memory that runs
+// out before the command line is read gets reported.
+bool names_an_option(int argc, const char* const* argv);
+
 // The exit status of a refused command line.
 inline constexpr int command_line_refused = 2;
 

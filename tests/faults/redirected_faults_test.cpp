@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "child_process.hpp"
 
@@ -133,52 +134,90 @@ TEST(Faults, TenMegabyteLineIsCutAndRefused) {
   EXPECT_NE(run.output.find(" 1.034167 \r\n"), std::string::npos);
 }
 
-// Address-space limits from where the C library cannot even start the process up to where a
-// whole run fits: every run that reaches the program ends in one of its own ways, memory that
-// runs out included ("Out of memory"), never by an escaped exception. The sanitizers reserve
-// far more address space than these limits, and a program linked as usual needs several
-// megabytes for its shared libraries alone, so the test is for the static build.
+// The two ways of running under an address-space limit: an interactive run with redirected
+// streams, and the batch mode.
+struct LimitedRun {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string input;
+  bool interactive;
+};
+const LimitedRun limited_runs[] = {
+    {"interactive", {}, four_answers, true},
+    {"--batch", {"--batch"}, "45,30\n", false},
+};
+
+ChildRun run_limited(const LimitedRun& kind, std::size_t limit) {
+  ChildRequest request;
+  request.address_space = limit;
+  request.arguments = kind.arguments;
+  request.input = kind.input;
+  return run_program(binary, request);
+}
+
+bool whole_run(const LimitedRun& kind, const ChildRun& run) {
+  if (!run.exited_with(0)) return false;
+  return kind.interactive ? count_of(run.output, "press ENTER to finish") == 1 : run.output == "45.5\n";
+}
+
+// Before main the C library or the dynamic loader may fail on its own (no room for its
+// start-up): nothing of the program has run then, and nothing is written but their complaint.
+bool never_started(const ChildRun& run) {
+  if (!run.output.empty()) return false;
+  if (run.errors.empty() || run.errors.starts_with("Fatal glibc error")) return true;
+  return run.exited_with(127) && (run.errors.find("error while loading shared libraries") != std::string::npos ||
+                                  run.errors.find("cannot allocate TLS data structures") != std::string::npos);
+}
+
+// The smallest limit, to a page, under which the run is whole, found by halving: a program
+// linked with everything needs megabytes less than one that maps its shared libraries, and
+// the figures move from one build to the next.
+std::size_t smallest_whole_limit(const LimitedRun& kind) {
+  constexpr std::size_t page = 4096;
+  std::size_t too_small = 256 * 1024, enough = std::size_t(64) << 20;
+  if (!whole_run(kind, run_limited(kind, enough))) return 0;
+  while (enough - too_small > page) {
+    const std::size_t middle = (too_small + enough) / 2;
+    (whole_run(kind, run_limited(kind, middle)) ? enough : too_small) = middle;
+  }
+  return enough;
+}
+
+// Address-space limits from where the program cannot even start up to where a whole run
+// fits, in steps of 2 KB, for whichever program the build makes (all linked in, or with its
+// shared libraries): every run that reaches the program ends in one of its own ways, memory
+// that runs out included ("Out of memory"), never by an escaped exception or one that found
+// no memory (std::terminate, SIGABRT). The sanitizers reserve far more address space.
 TEST(Faults, TightAddressSpaceEndsWithOutOfMemoryOrARun) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers need more address space";
 #endif
-#if !defined(DEGCALC_STATIC_PROGRAM)
-  GTEST_SKIP() << "the limits are those of the static program";
-#endif
-  constexpr std::size_t from = 1'000'000, to = 2'400'000, step = 10'000;
-  int reported = 0, finished = 0;
-  for (std::size_t limit = from; limit <= to; limit += step) {
-    for (const bool batch : {false, true}) {
-      ChildRequest request;
-      request.address_space = limit;
-      if (batch) request.arguments = {"--batch"};
-      request.input = batch ? "45,30\n" : four_answers;
-      const ChildRun run = run_program(binary, request);
-      const std::string where = std::to_string(limit) + (batch ? " --batch: " : ": ") + run.describe();
+  constexpr std::size_t below = 512 * 1024, above = 16 * 1024, step = 2048;
+  for (const LimitedRun& kind : limited_runs) {
+    const std::size_t whole = smallest_whole_limit(kind);
+    ASSERT_NE(whole, 0u) << kind.name << ": no whole run under 64 MB";
+    int reported = 0, finished = 0;
+    for (std::size_t limit = whole - below; limit <= whole + above; limit += step) {
+      const ChildRun run = run_limited(kind, limit);
+      const std::string where = std::to_string(limit) + " " + kind.name + ": " + run.describe();
       ASSERT_TRUE(run.finished) << where;
-      // Before main the C library may fail on its own (no room for its start-up): nothing of
-      // the program has run then, and nothing is written but the library's own complaint.
-      if (run.output.empty() && (run.errors.empty() || run.errors.starts_with("Fatal glibc error"))) continue;
-      ASSERT_EQ(run.errors.find("bad_alloc"), std::string::npos) << where;
-      if (batch && run.exited_with(2)) {
-        EXPECT_EQ(run.errors, "degcalc: Out of memory\n") << where;
-        ++reported;
-      } else if (batch) {
-        ASSERT_TRUE(run.exited_with(0)) << where;
-        EXPECT_EQ(run.output, "45.5\n") << where;
+      if (never_started(run)) continue;
+      ASSERT_EQ(run.errors.find("terminate called"), std::string::npos) << where;
+      if (whole_run(kind, run)) {
         ++finished;
-      } else if (run.exited_with(1)) {
+      } else if (kind.interactive) {
+        ASSERT_TRUE(run.exited_with(1)) << where << run.output << run.errors;
         EXPECT_EQ(count_of(run.output, "Out of memory in module DEGCALC1 at address 0B2F:"), 1u) << where << run.output;
         ++reported;
       } else {
-        ASSERT_TRUE(run.exited_with(0)) << where << run.output;
-        EXPECT_EQ(count_of(run.output, "press ENTER to finish"), 1u) << where;
-        ++finished;
+        ASSERT_TRUE(run.exited_with(2)) << where << run.errors;
+        EXPECT_EQ(run.errors, "degcalc: Out of memory\n") << where;
+        ++reported;
       }
     }
+    EXPECT_GT(reported, 0) << kind.name << ": no limit met the program short of memory";
+    EXPECT_GT(finished, 0) << kind.name << ": no limit let the program run";
   }
-  EXPECT_GT(reported, 0) << "no limit met the program short of memory";
-  EXPECT_GT(finished, 0) << "no limit let the program run";
 }
 
 // Random bytes of a seeded generator, some runs drawn from the bytes that matter most to the

@@ -111,6 +111,78 @@ TEST(TerminalFaults, NulBeforeAStopIsNoHangUp) {
   EXPECT_TRUE(WIFEXITED(*status)) << "the break's ending, not a signal: " << describe(*status);
 }
 
+// One interactive run on the terminal under an address-space limit: the answers typed when
+// it asks, Enter at its closing prompt. How it ended (nothing when it hung), what the screen
+// shows, and whether the terminal is as found.
+struct LimitedSession {
+  std::optional<int> status;
+  std::string screen;
+  bool modes_kept = false;
+  bool whole = false;  // asked, answered and finished with status 0
+};
+
+LimitedSession run_under_limit(std::size_t limit) {
+  SessionOptions options = session_options();
+  options.address_space = limit;
+  PtySession session(options);
+  LimitedSession run;
+  const auto shown_or_ended = [&](std::string_view text) {
+    return session.wait_until(
+        [&] { return session.terminal().screen_text().find(text) != std::string::npos || session.wait_exit(0); },
+        10000);
+  };
+  bool asked = shown_or_ended(degrees_prompt) && !session.wait_exit(0);
+  if (asked) session.type("45\r30\r0\r");
+  const bool closing = asked && shown_or_ended("ENTER") && !session.wait_exit(0);
+  if (closing) session.type("\r");
+  run.status = session.wait_exit(10000);
+  run.screen = session.terminal().screen_text();
+  run.modes_kept = terminal_test::same_modes(session.modes_now(), session.modes_at_start()) &&
+                   ::fcntl(session.slave(), F_GETFL) == session.flags_at_start();
+  run.whole = closing && run.status && WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0;
+  return run;
+}
+
+// The smallest limit, to 4 KB, under which a whole run fits on the terminal, found by halving
+// (the figure depends on how the program is linked and on the build).
+std::size_t smallest_whole_limit() {
+  constexpr std::size_t precision = 4096;
+  std::size_t too_small = 256 * 1024, enough = std::size_t(64) << 20;
+  if (!run_under_limit(enough).whole) return 0;
+  while (enough - too_small > precision) {
+    const std::size_t middle = (too_small + enough) / 2;
+    (run_under_limit(middle).whole ? enough : too_small) = middle;
+  }
+  return enough;
+}
+
+// Address-space limits from where the program cannot start to where a whole run fits, on the
+// terminal: memory that runs out while the terminal is being taken over ends with the "Out of
+// memory" report and status 1, never by std::terminate and SIGABRT, and after every run the
+// terminal's modes and blocking mode are as they were before it.
+TEST(TerminalFaults, TightAddressSpaceLeavesTheTerminalAsFound) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space";
+#endif
+  const std::size_t whole = smallest_whole_limit();
+  ASSERT_NE(whole, 0u) << "no whole run under 64 MB";
+  constexpr std::size_t below = 384 * 1024, step = 8192;
+  int reported = 0;
+  for (std::size_t limit = whole - below; limit < whole; limit += step) {
+    const LimitedSession run = run_under_limit(limit);
+    const std::string where = std::to_string(limit) + ": ";
+    ASSERT_TRUE(run.status) << where << "still running\n" << run.screen;
+    EXPECT_TRUE(run.modes_kept) << where << "the terminal is not as found; " << describe(*run.status);
+    ASSERT_FALSE(WIFSIGNALED(*run.status) && WTERMSIG(*run.status) == SIGABRT) << where << run.screen;
+    if (WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 1) {
+      EXPECT_NE(run.screen.find("Out of memory in module DEGCALC1 at address 0B2F:"), std::string::npos)
+          << where << run.screen;
+      ++reported;
+    }
+  }
+  EXPECT_GT(reported, 0) << "no limit met the program short of memory";
+}
+
 // Keys a user might type at any moment; Ctrl-C and the closing Enter included, so that some
 // runs are already in their closing prompt or ending when the signal comes.
 std::string random_keys(std::mt19937& random) {

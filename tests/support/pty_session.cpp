@@ -69,6 +69,10 @@ void write_all(int fd, std::string_view bytes) {
   std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  if (options.address_space > 0) {  // last, when the test's own allocations are done
+    const rlimit limit{rlim_t(options.address_space), rlim_t(options.address_space)};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
   ::execve(options.program.c_str(), argv.data(), env.data());
   ::_exit(127);
 }

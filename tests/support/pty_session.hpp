@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct SessionOptions {
   bool stdout_null = false;     // standard output to /dev/null, the display on /dev/tty
   bool stdin_closed = false;    // descriptor 0 not open in the program
   int open_file_limit = 0;      // the program's limit on open descriptors (0: as inherited)
+  std::size_t address_space = 0;  // the program's address-space limit in bytes (0: as inherited)
   std::string shell_output;     // what the terminal shows before the program starts
   std::string keys_before_cursor_report;  // typed just before the terminal answers CSI 6n
   std::vector<std::string> arguments;     // the program's command line after its name

@@ -325,4 +325,9 @@ class PosixConsole final : public Console, private KeyboardHost {
 
 std::unique_ptr<Console> make_posix_console() { return std::make_unique<PosixConsole>(); }
 
+void hand_back_terminal() {
+  finish_terminal();  // first, so that no SIGCONT puts raw mode back after the restore
+  restore_terminal();
+}
+
 }  // namespace degcalc::platform::posix

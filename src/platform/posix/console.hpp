@@ -12,4 +12,8 @@ namespace degcalc::platform::posix {
 // every display call does nothing.
 std::unique_ptr<Console> make_posix_console();
 
+// Hands the terminal back at once, as every ending does, for an ending that cannot unwind to
+// the console (the process ends from where it is). Does nothing when there is nothing to give.
+void hand_back_terminal();
+
 }  // namespace degcalc::platform::posix
