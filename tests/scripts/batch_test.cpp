@@ -25,8 +25,10 @@ struct Piece {
 
 class ScriptedSource final : public platform::ByteSource {
  public:
-  ScriptedSource(std::deque<Piece> pieces, Log& log, std::uint64_t regular_size = 0, std::size_t* largest_read = nullptr)
-      : pieces_(std::move(pieces)), log_(log), regular_size_(regular_size), largest_read_(largest_read) {}
+  ScriptedSource(std::deque<Piece> pieces, Log& log, std::uint64_t regular_size = 0, std::size_t* largest_read = nullptr,
+                 std::size_t* bytes_read = nullptr)
+      : pieces_(std::move(pieces)), log_(log), regular_size_(regular_size), largest_read_(largest_read),
+        bytes_read_(bytes_read) {}
   bool ready() override { return pieces_.empty() || pieces_.front().ready; }
   std::uint64_t regular_bytes_left() override { return regular_size_; }
   platform::StreamResult read(std::uint8_t* into, std::size_t room) override {
@@ -38,6 +40,7 @@ class ScriptedSource final : public platform::ByteSource {
     const std::size_t n = std::min(room, piece.bytes.size());
     std::copy_n(piece.bytes.begin(), n, into);
     piece.bytes.erase(0, n);
+    if (bytes_read_) *bytes_read_ += n;
     if (piece.bytes.empty()) pieces_.pop_front();
     return {n, 0};
   }
@@ -47,13 +50,20 @@ class ScriptedSource final : public platform::ByteSource {
   Log& log_;
   std::uint64_t regular_size_;
   std::size_t* largest_read_;
+  std::size_t* bytes_read_;
 };
 
 class RecordingSink final : public platform::ByteSink {
  public:
-  RecordingSink(Log* log, int error_number = 0) : log_(log), error_number_(error_number) {}
+  // With an error number, the writes fail once `accepted` bytes have been written; the write
+  // that reaches that many writes its first bytes and fails, as at a file-size limit.
+  RecordingSink(Log* log, int error_number = 0, std::size_t accepted = 0)
+      : log_(log), error_number_(error_number), accepted_(accepted) {}
   int write(const std::uint8_t* bytes, std::size_t count) override {
-    if (error_number_ != 0) return error_number_;
+    if (error_number_ != 0 && bytes_.size() + count >= accepted_) {
+      bytes_.append(reinterpret_cast<const char*>(bytes), std::min(count, accepted_ - bytes_.size()));
+      return error_number_;
+    }
     const std::string text(reinterpret_cast<const char*>(bytes), count);
     bytes_ += text;
     ++writes_;
@@ -66,6 +76,7 @@ class RecordingSink final : public platform::ByteSink {
  private:
   Log* log_;
   int error_number_;
+  std::size_t accepted_;
 };
 
 class FakeStreams final : public platform::ByteStreams {
@@ -73,6 +84,7 @@ class FakeStreams final : public platform::ByteStreams {
   std::map<std::string, std::deque<Piece>> files;
   bool regular = false;  // the files are regular files of their pieces' size
   std::size_t largest_read = 0;
+  std::size_t bytes_read = 0;  // of all files
   Log log;
   RecordingSink out{&log};
   RecordingSink err{nullptr};
@@ -85,7 +97,8 @@ class FakeStreams final : public platform::ByteStreams {
     }
     std::uint64_t size = 0;
     for (const Piece& piece : file->second) size += piece.bytes.size();
-    return std::make_unique<ScriptedSource>(file->second, log, regular ? size : 0, &largest_read);
+    return std::make_unique<ScriptedSource>(file->second, log, regular ? size : 0, &largest_read,
+                                            &bytes_read);
   }
   platform::ByteSink& standard_output() override { return out; }
   platform::ByteSink& standard_error() override { return err; }
@@ -288,15 +301,16 @@ TEST(Batch, OutputGoesOutInLargeBlocks) {
 struct JobsRun {
   std::string output, errors;
   int status = -1;
-  std::size_t largest_read = 0;
+  std::size_t largest_read = 0, bytes_read = 0;
 };
 
-JobsRun run_in_jobs(const std::deque<Piece>& pieces, unsigned jobs, int output_error = 0) {
+// `output_error`: the writes fail with it after `accepted` bytes.
+JobsRun run_in_jobs(const std::deque<Piece>& pieces, unsigned jobs, int output_error = 0, std::size_t accepted = 0) {
   FakeStreams streams;
   streams.regular = true;
   streams.files["a"] = pieces;
   streams.files["b"] = {{"1,30\n"}};
-  RecordingSink broken(nullptr, output_error);
+  RecordingSink broken(nullptr, output_error, accepted);
   struct Streams final : platform::ByteStreams {
     FakeStreams& fake;
     platform::ByteSink& out;
@@ -308,9 +322,10 @@ JobsRun run_in_jobs(const std::deque<Piece>& pieces, unsigned jobs, int output_e
   const std::vector<std::string_view> files = {"a", "missing", "b"};
   JobsRun result;
   result.status = run_batch(files, hardware(), streams_used, jobs);
-  result.output = streams.out.bytes_;
+  result.output = output_error != 0 ? broken.bytes_ : streams.out.bytes_;
   result.errors = streams.err.bytes_;
   result.largest_read = streams.largest_read;
+  result.bytes_read = streams.bytes_read;
   return result;
 }
 
@@ -380,6 +395,27 @@ TEST(BatchJobs, OutputThatCannotBeWrittenEndsTheRunAsWithOneJob) {
     const JobsRun one = run_in_jobs(pieces, 1, error_number), many = run_in_jobs(pieces, 4, error_number);
     EXPECT_EQ(many.errors, one.errors);
     EXPECT_EQ(many.status, one.status);
+  }
+}
+
+// A write that fails after some output, while the parts after it are being converted: the
+// bytes before it in order, the message and status of one job, and the rest of the file left
+// unread.
+TEST(BatchJobs, OutputFailingPartWayEndsTheRunAsWithOneJob) {
+  const std::string input = large_input({"7\n"}, 100);
+  const std::string whole = run_in_jobs(pieces_of(input, 1 << 20), 1).output;
+  for (const std::size_t accepted : {std::size_t(1), std::size_t(300001), std::size_t(2) << 20}) {
+    for (const int error_number : {EFBIG, EPIPE}) {
+      const JobsRun one = run_in_jobs(pieces_of(input, 1 << 20), 1, error_number, accepted);
+      for (const unsigned jobs : {2u, 3u, 8u}) {
+        const JobsRun many = run_in_jobs(pieces_of(input, 1 << 20), jobs, error_number, accepted);
+        const std::string where = std::to_string(jobs) + " jobs, " + std::to_string(accepted) + " bytes accepted";
+        EXPECT_TRUE(many.output == whole.substr(0, accepted)) << where;
+        EXPECT_EQ(many.errors, one.errors) << where;
+        EXPECT_EQ(many.status, one.status) << where;
+        EXPECT_LT(many.bytes_read, input.size()) << where << ": reading stops with the output";
+      }
+    }
   }
 }
 
