@@ -55,7 +55,7 @@ struct Plan {
   int stdin_fd = -1;   // -1: leave descriptor 0 closed
   int stdout_fd = -1;  // -1: leave descriptor 1 closed
   int stderr_fd = -1;
-  bool no_file_size = false;  // RLIMIT_FSIZE 0
+  rlim_t file_size = RLIM_INFINITY;  // RLIMIT_FSIZE, when not infinite
   rlim_t address_space = 0;   // RLIMIT_AS, when not 0
   std::vector<char*> argv, envp;
 };
@@ -78,9 +78,9 @@ struct Plan {
   if (in >= 0) ::dup2(in, 0);
   if (out >= 0) ::dup2(out, 1);
   ::dup2(err, 2);
-  if (plan.no_file_size) {
-    const rlimit none{0, 0};
-    ::setrlimit(RLIMIT_FSIZE, &none);
+  if (plan.file_size != RLIM_INFINITY) {
+    const rlimit limit{plan.file_size, plan.file_size};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
   }
   if (plan.address_space != 0) {
     const rlimit tight{plan.address_space, plan.address_space};
@@ -190,7 +190,7 @@ ChildRun run_program(const std::string& binary, const ChildRequest& request) {
     case StdoutKind::null: plan.stdout_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC); break;
     case StdoutKind::size_limited:
       plan.stdout_fd = ::memfd_create("degcalc-output", MFD_CLOEXEC);
-      plan.no_file_size = true;
+      plan.file_size = 0;
       break;
     case StdoutKind::closed: break;
     case StdoutKind::shared: plan.stdout_fd = ::fcntl(request.output_descriptor, F_DUPFD_CLOEXEC, 0); break;
@@ -200,6 +200,7 @@ ChildRun run_program(const std::string& binary, const ChildRequest& request) {
     for (int fd : {feed >= 0 ? plan.stdin_fd : -1, out >= 0 ? plan.stdout_fd : -1})
       if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   plan.address_space = request.address_space;
+  if (request.file_size_limit) plan.file_size = *request.file_size_limit;
   Pipe error_pipe;
   plan.stderr_fd = error_pipe.write;
   err = error_pipe.read;

@@ -2,6 +2,7 @@
 // terminal), with standard streams set up as a fault needs, and a deadline.
 #pragma once
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct ChildRequest {
   std::size_t feed_piece = 1 << 16;
   std::chrono::milliseconds pause{0};
   std::size_t address_space = 0;  // bytes, RLIMIT_AS of the child; 0 leaves it as it is
+  std::optional<std::size_t> file_size_limit;  // bytes, RLIMIT_FSIZE of the child
   std::vector<std::string> arguments;    // after the program's name
   std::vector<std::string> environment;  // NAME=value entries added to a clean environment
   std::chrono::milliseconds deadline{20000};

@@ -2,8 +2,12 @@
 // no standard input at all, a huge line, and seeded random bytes. Each run has a deadline,
 // and every one must end by itself with the status of its ending.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -83,6 +87,59 @@ TEST(Faults, BatchBeyondTheFileSizeLimitIsAWriteFailure) {
   const ChildRun run = run_program(binary, request);
   EXPECT_TRUE(run.exited_with(2)) << run.describe();
   EXPECT_EQ(run.errors, "degcalc: standard output: File too large\n");
+}
+
+// Output that fails part way through a file large enough for several jobs, while later parts
+// are still being converted: the run ends as one job ends it, in good time, with the bytes
+// before the failure in order (a file-size limit cuts the output at exactly that many bytes).
+TEST(Faults, BatchJobsFailingPartWayEndAsOneJobDoes) {
+  std::string input;
+  for (int i = 0; input.size() < (std::size_t(6) << 20); ++i)
+    input += std::to_string(i % 360) + "," + std::to_string(i % 60) + "," + std::to_string(i % 997) + ".25\n";
+  ChildRequest whole;
+  whole.arguments = {"--batch", "--jobs", "1"};
+  whole.input = input;
+  const ChildRun expected = run_program(binary, whole);
+  ASSERT_TRUE(expected.exited_with(0)) << expected.describe();
+  constexpr std::size_t limit = (std::size_t(1) << 20) + 12345;
+  ASSERT_GT(expected.output.size(), 3 * limit);
+  const struct {
+    const char* name;
+    StdoutKind out;
+    int status;  // or the signal that ends the run, negated
+    const char* errors;
+  } failures[] = {
+      {"size limit", StdoutKind::shared, 2, "degcalc: standard output: File too large\n"},
+      {"full device", StdoutKind::full, 2, "degcalc: standard output: No space left on device\n"},
+      {"closed pipe", StdoutKind::closed_pipe, -SIGPIPE, ""},
+  };
+  for (const auto& failure : failures) {
+    for (const char* jobs : {"1", "4", "16"}) {
+      ChildRequest request;
+      request.arguments = {"--batch", "--jobs", jobs};
+      request.input = input;
+      request.out = failure.out;
+      const int file = ::memfd_create("degcalc-limited", MFD_CLOEXEC);
+      ASSERT_GE(file, 0);
+      if (failure.out == StdoutKind::shared) {
+        request.output_descriptor = file;
+        request.file_size_limit = limit;
+      }
+      request.deadline = std::chrono::seconds(60);
+      const ChildRun run = run_program(binary, request);
+      const std::string where = std::string(failure.name) + ", " + jobs + " jobs: " + run.describe();
+      if (failure.status >= 0) EXPECT_TRUE(run.exited_with(failure.status)) << where;
+      else EXPECT_TRUE(run.finished && WIFSIGNALED(run.wait_status) && WTERMSIG(run.wait_status) == -failure.status) << where;
+      EXPECT_EQ(run.errors, failure.errors) << where;
+      if (failure.out == StdoutKind::shared) {
+        std::string written(limit + 1, '\0');
+        const ssize_t count = ::pread(file, written.data(), written.size(), 0);
+        written.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+        EXPECT_TRUE(written == expected.output.substr(0, limit)) << where << ": " << written.size() << " bytes";
+      }
+      ::close(file);
+    }
+  }
 }
 
 // Pipes that another program has made non-blocking: an empty input and a full output are
