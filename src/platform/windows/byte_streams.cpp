@@ -1,6 +1,8 @@
 // Files and the standard streams as byte streams, through the C run-time's descriptors in
 // binary mode (main() sets the standard ones so at start), so that their failures come with an
-// errno as on POSIX.
+// errno as on POSIX. A pipe that another program has put in no-wait mode (PIPE_NOWAIT, which
+// the child inherits with the handle) is waited out as a blocking one would wait: no system
+// call waits on such a pipe, so the wait is a retry after a millisecond's sleep.
 #include "platform/windows/byte_streams.hpp"
 
 #include <cerrno>
@@ -14,6 +16,7 @@ namespace degcalc::platform::windows {
 namespace {
 
 constexpr unsigned most_per_call = INT_MAX;  // the run-time's reads and writes take an int
+constexpr DWORD retry_ms = 1;                // a no-wait pipe, empty or full, asked again after it
 
 // The same file as standard output: the same file id, on the same volume where both volumes
 // are known (wine leaves the volume of an inherited standard handle unknown, 0).
@@ -64,13 +67,20 @@ class DescriptorSource final : public ByteSource {
 
   // A handle that cannot be read at all (a standard input closed at start: none, or one that
   // wine makes up) fails with EBADF, as a closed descriptor does on POSIX.
+  // An empty no-wait pipe says "no data" (its writer gone says "broken pipe", the end).
   StreamResult read(std::uint8_t* into, std::size_t room) override {
-    SetLastError(ERROR_SUCCESS);
-    const int n = _read(fd_, into, static_cast<unsigned>(room < most_per_call ? room : most_per_call));
-    if (n >= 0) return {static_cast<std::size_t>(n), 0};
-    const DWORD system_error = GetLastError();
-    if (system_error == ERROR_INVALID_HANDLE || system_error == ERROR_INVALID_FUNCTION) return {0, EBADF};
-    return {0, errno};
+    for (;;) {
+      SetLastError(ERROR_SUCCESS);
+      const int n = _read(fd_, into, static_cast<unsigned>(room < most_per_call ? room : most_per_call));
+      if (n >= 0) return {static_cast<std::size_t>(n), 0};
+      const DWORD system_error = GetLastError();
+      if (system_error == ERROR_NO_DATA) {
+        Sleep(retry_ms);
+        continue;
+      }
+      if (system_error == ERROR_INVALID_HANDLE || system_error == ERROR_INVALID_FUNCTION) return {0, EBADF};
+      return {0, errno};
+    }
   }
 
  private:
@@ -85,10 +95,37 @@ bool reader_gone(DWORD system_error) {
          system_error == ERROR_PIPE_NOT_CONNECTED;
 }
 
+// A pipe is written with WriteFile itself: in no-wait mode the run-time's write fails a write
+// that went in only in part, and says nothing of the part. Such a pipe takes a write only when
+// it fits: one that does not is tried in halves, and one byte that does not fit waits.
+int write_pipe(HANDLE pipe, const std::uint8_t* bytes, std::size_t count) {
+  DWORD piece = count < most_per_call ? static_cast<DWORD>(count) : most_per_call;
+  while (count > 0) {
+    piece = count < piece ? static_cast<DWORD>(count) : piece;
+    DWORD put = 0;
+    if (!WriteFile(pipe, bytes, piece, &put, nullptr)) {
+      const DWORD system_error = GetLastError();
+      return reader_gone(system_error) ? EPIPE : system_error == ERROR_INVALID_HANDLE ? EBADF : EIO;
+    }
+    if (put > 0) {
+      bytes += put;
+      count -= put;
+      piece = piece < most_per_call / 2 ? 2 * piece : most_per_call;
+    } else if (piece > 1) {
+      piece /= 2;
+    } else {
+      Sleep(retry_ms);
+    }
+  }
+  return 0;
+}
+
 class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int fd) : fd_(fd) {}
   int write(const std::uint8_t* bytes, std::size_t count) override {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+    if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE) return write_pipe(handle, bytes, count);
     while (count > 0) {
       SetLastError(ERROR_SUCCESS);
       const int n = _write(fd_, bytes, static_cast<unsigned>(count < most_per_call ? count : most_per_call));
