@@ -3,8 +3,9 @@
 // GeoConvert of GeographicLib, each given the same values in its own notation) and with the
 // sum of the program's own parts measured in this process: three field reads, the formula and
 // one number text per angle; with a converter tuned for speed alone (tuned_converter, beside
-// this program), the floor; and eight million lines from a file to a file on one job and on
-// every core. Checks first that the program's lines are the parts' results and that both
+// this program), the floor; and eight million lines from a file to a file on 1, 2, 4 and 8
+// jobs pinned to eight cores (fewer where the process may use fewer), and on the default.
+// Checks first that the program's lines are the parts' results and that both
 // peers read the same values.
 //   batch_throughput_bench DEGCALC [ANGLES] [REPEATS]
 // Prints one row per figure: name, value, unit, goal.
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -177,6 +179,82 @@ bool same_values(const std::vector<std::string>& lines, const std::vector<Angle>
   return true;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t m = values.size() / 2;
+  return values.size() % 2 ? values[m] : (values[m - 1] + values[m]) / 2;
+}
+
+double load_average() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
+// Eight times the angles from a regular file to a file on 1, 2, 4 ... jobs up to
+// min(cores, 8), every run pinned to the same min(cores, 8) processors of this process's mask,
+// the job counts interleaved round by round (the machine's other load varies between the
+// rounds, not between the counts); and on the default, one job per core, unpinned.
+struct AllCores {
+  int cores = 1, used = 1;
+  std::vector<int> jobs;                     // the counts measured, the last one `used`
+  std::vector<std::vector<double>> seconds;  // of each count, one per round
+  std::vector<double> by_default;
+  double load_before = 0, load_after = 0;
+};
+
+AllCores measure_all_cores(const std::string& degcalc, const std::string& input, const std::string& output,
+                           int repeats) {
+  AllCores all;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) CPU_SET(0, &allowed);
+  all.cores = CPU_COUNT(&allowed);
+  all.used = std::min(all.cores, 8);
+  cpu_set_t pinned;
+  CPU_ZERO(&pinned);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < all.used; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &pinned), ++taken;
+  for (int jobs = 1; jobs < all.used; jobs *= 2) all.jobs.push_back(jobs);
+  all.jobs.push_back(all.used);
+  all.seconds.resize(all.jobs.size());
+  all.load_before = load_average();
+  for (int round = 0; round < repeats; ++round) {
+    sched_setaffinity(0, sizeof pinned, &pinned);  // the children inherit it
+    for (std::size_t i = 0; i < all.jobs.size(); ++i)
+      all.seconds[i].push_back(
+          run_timed({degcalc, "--batch", "--jobs", std::to_string(all.jobs[i]), input}, "/dev/null", output));
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    all.by_default.push_back(run_timed({degcalc, "--batch", input}, "/dev/null", output));
+  }
+  all.load_after = load_average();
+  return all;
+}
+
+void print_all_cores(const AllCores& all, double lines) {
+  auto rate = [&](const std::string& name, const std::vector<double>& seconds) {
+    const auto [fastest, slowest] = std::minmax_element(seconds.begin(), seconds.end());
+    std::printf("batch, 8x the angles from a file to a file, %s\t%.0f\tlines/s\tmedian of %zu, spread %.0f-%.0f\n",
+                name.c_str(), lines / median(seconds), seconds.size(), lines / *slowest, lines / *fastest);
+  };
+  for (std::size_t i = 0; i < all.jobs.size(); ++i)
+    rate("--jobs " + std::to_string(all.jobs[i]) + " on " + std::to_string(all.used) + " pinned cores", all.seconds[i]);
+  rate("one job per core (the default, unpinned)", all.by_default);
+  std::printf("batch, cores this benchmark may use\t%d\t\t\n", all.cores);
+  std::printf("batch, load average (1 minute) before and after the all-cores runs\t%.1f, %.1f\t\t\n",
+              all.load_before, all.load_after);
+  const std::vector<double>& one = all.seconds.front();
+  const std::vector<double>& every = all.seconds.back();
+  std::vector<double> rounds;
+  for (std::size_t r = 0; r < one.size(); ++r) rounds.push_back(one[r] / every[r]);
+  const auto [low, high] = std::minmax_element(rounds.begin(), rounds.end());
+  const double ratio = median(one) / median(every), goal = 0.6 * all.used;
+  std::printf("batch, --jobs %d / --jobs 1 on the same cores (lines/s, to a file, medians)\t%.2f\tx\t"
+              "at least %g: %s (the rounds: %.2f-%.2f)\n",
+              all.used, ratio, goal, ratio >= goal ? "met" : "MISSED", *low, *high);
+}
+
 template <typename Measure>
 double fastest_of(int repeats, Measure measure) {
   double best = 1e300;
@@ -251,8 +329,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Every core: eight times the angles, from a regular file to a file, one job against the
-  // default (one per core), the fastest of the rounds each.
+  // Every core: eight times the angles, from a regular file to a file (measure_all_cores).
   const std::string large_input = "/tmp/degcalc-batch-bench-" + std::to_string(getpid()) + "-large";
   {
     std::ifstream in(degcalc_input, std::ios::binary);
@@ -260,14 +337,9 @@ int main(int argc, char** argv) {
     std::ofstream out(large_input, std::ios::binary);
     for (int i = 0; i < 8; ++i) out << once;
   }
-  double one_job = 1e300, all_jobs = 1e300;
-  for (int round = 0; round < repeats; ++round) {
-    one_job = std::min(one_job, run_timed(with_one_job({degcalc, "--batch", large_input}), "/dev/null", output));
-    all_jobs = std::min(all_jobs, run_timed({degcalc, "--batch", large_input}, "/dev/null", output));
-  }
+  const bool has_jobs = !one_job_option.empty();
+  const AllCores all_cores = has_jobs ? measure_all_cores(degcalc, large_input, output, repeats) : AllCores{};
   std::remove(large_input.c_str());
-  cpu_set_t allowed;
-  const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
   for (const std::string& path : {degcalc_input, cs2cs_input, geo_input, output}) std::remove(path.c_str());
 
   const double n = static_cast<double>(count);
@@ -283,8 +355,6 @@ int main(int argc, char** argv) {
   rate("tuned converter (integer parsing, not exact)", floor);
   if (has_geo) rate("degcalc --geo --jobs 1 (GeoConvert's lines)", geo_mode);
   if (has_geo) rate("degcalc --geo --jobs 1, NO87 (software unit)", geo_mode_software);
-  std::printf("batch, 8x the angles from a file to a file, --jobs 1\t%.0f\tlines/s\t\n", 8 * n / one_job);
-  std::printf("batch, 8x the angles from a file to a file, one job per core\t%.0f\tlines/s\t\n", 8 * n / all_jobs);
   auto ratio = [](const char* name, double value, double goal, bool at_least) {
     const bool met = at_least ? value >= goal : value <= goal;
     std::printf("batch, %s\t%.2f\tx\t%s %g: %s\n", name, value, at_least ? "at least" : "at most", goal,
@@ -301,7 +371,6 @@ int main(int argc, char** argv) {
   ratio("degcalc --batch time / tuned converter time", batch / floor, 1.5, false);
   ratio("NO87 batch time / hardware batch time", batch_software / batch, 1.5, false);
   if (has_geo) ratio("degcalc --geo / cs2cs (lines/s)", proj / geo_mode, 20, true);
-  std::printf("batch, cores this benchmark may use\t%d\t\t\n", cores);
-  ratio("all cores / --jobs 1 (lines/s, to a file)", one_job / all_jobs, 0.6 * std::min(cores, 8), true);
+  if (has_jobs) print_all_cores(all_cores, 8 * n);
   return 0;
 }
