@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "pty_session.hpp"
+#include "pty_child.hpp"
 
 namespace degcalc::platform::posix {
 namespace {
@@ -39,35 +39,7 @@ int refuse_settings(int, int, const termios*) {
   return -1;
 }
 
-// The child's checks: each returns an empty text when it holds, else what went wrong.
-using ChildCheck = std::function<std::string(int terminal)>;
-
-// Runs `check` in a child on a fresh pseudo-terminal; the child's verdict comes back on a pipe.
-// `after` then looks at the terminal and at how the child ended.
-void in_child(const ChildCheck& check,
-              const std::function<void(int terminal, int status)>& after = {}) {
-  int master = -1, terminal = -1;
-  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-  int verdict[2];
-  ASSERT_EQ(::pipe(verdict), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(verdict[0]);
-    const std::string problem = check(terminal);
-    [[maybe_unused]] const ssize_t n = ::write(verdict[1], problem.data(), problem.size());
-    ::_exit(problem.empty() ? 0 : 1);
-  }
-  ::close(verdict[1]);
-  const std::string problem = terminal_test::read_to_end(verdict[0]);
-  ::close(verdict[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_EQ(problem, "");
-  if (after) after(terminal, status);
-  ::close(master);
-  ::close(terminal);
-}
+using terminal_test::in_child;
 
 bool echoes(int terminal) {
   termios now{};
@@ -78,7 +50,7 @@ bool echoes(int terminal) {
 // then ends the process as usual.
 TEST(TerminalGuard, EndingSignalRestoresTheTerminalWithoutASelfPipe) {
   in_child(
-      [](int terminal) -> std::string {
+      [](int, int terminal) -> std::string {
         use_guard_calls({no_descriptors_left, ::tcgetattr, ::tcsetattr});
         install_terminal_guard();
         if (terminal_wake_fd() != -1) return "a wake descriptor without a pipe";
@@ -94,7 +66,7 @@ TEST(TerminalGuard, EndingSignalRestoresTheTerminalWithoutASelfPipe) {
 }
 
 TEST(TerminalGuard, FatalSignalHandlersAreInstalledWithoutASelfPipe) {
-  in_child([](int) -> std::string {
+  in_child([](int, int) -> std::string {
     use_guard_calls({no_descriptors_left, ::tcgetattr, ::tcsetattr});
     install_terminal_guard();
     for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGABRT, SIGTSTP}) {
@@ -108,7 +80,7 @@ TEST(TerminalGuard, FatalSignalHandlersAreInstalledWithoutASelfPipe) {
 
 // Draining a blocking pipe would wait for ever: a pipe that cannot be set up is given up.
 TEST(TerminalGuard, APipeThatCannotBeSetUpIsNotUsed) {
-  in_child([](int) -> std::string {
+  in_child([](int, int) -> std::string {
     use_guard_calls({unusable_pipe, ::tcgetattr, ::tcsetattr});
     install_terminal_guard();
     if (terminal_wake_fd() != -1) return "uses wake descriptor " + std::to_string(terminal_wake_fd());
@@ -119,7 +91,7 @@ TEST(TerminalGuard, APipeThatCannotBeSetUpIsNotUsed) {
 // A refusal is reported, nothing claims raw mode that the terminal does not have, and the next
 // attempt tries again.
 TEST(TerminalGuard, RefusedRawModeIsReportedAndTriedAgain) {
-  in_child([](int terminal) -> std::string {
+  in_child([](int, int terminal) -> std::string {
     use_guard_calls({::pipe, ::tcgetattr, refuse_settings});
     install_terminal_guard();
     if (enter_raw_mode(terminal)) return "a refused raw mode reported as entered";

@@ -4,9 +4,18 @@
 // needs them: a key, or an escape sequence as a whole. What the program has not asked for
 // stays in the terminal's input queue, so keys typed after the run's last key (a paste, fast
 // typing) reach the next program, as the PC's keyboard buffer outlives the program.
+//
+// A byte that poll announced may be gone before the read: flushed while the run was stopped
+// between the two, or taken by another reader of the terminal. A blocking read would then
+// wait for the next key, and a continue or resize meanwhile (their signals restart the read)
+// would not repaint until then. So the keyboard reads through a description of the terminal
+// of its own, opened non-blocking (the shell's description, shared with the standard
+// streams, stays as it was); without one, it polls once more just before each read.
 #include "platform/posix/keyboard.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +39,27 @@ constexpr int largest_report_number = 10000;  // a row or column beyond this is 
 // Reads of 0 bytes from a terminal that is still there end a line of no bytes (a NUL or an
 // end-of-file key in line mode); this many in a row without a byte are taken for a hang-up.
 constexpr int most_empty_reads = 64;
+
+// The terminal of `fd` opened once more, non-blocking, or -1. The same device or none: the
+// name ttyname finds may be another's in a different mount of /dev.
+int open_non_blocking_reader(int fd) {
+  char path[256];
+  if (::ttyname_r(fd, path, sizeof path) != 0) return -1;
+  const int reader = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (reader < 0) return -1;
+  struct stat terminal {}, opened {};
+  if (::fstat(fd, &terminal) != 0 || ::fstat(reader, &opened) != 0 || terminal.st_rdev != opened.st_rdev) {
+    ::close(reader);
+    return -1;
+  }
+  return reader;
+}
+
+// Whether a read of `fd` would find something at once (a byte, the end, or a failure).
+bool still_readable(int fd) {
+  pollfd once{fd, POLLIN, 0};
+  return ::poll(&once, 1, 0) > 0;
+}
 
 long long now_milliseconds() {
   using namespace std::chrono;
@@ -109,8 +139,12 @@ bool find_mode_report(const std::vector<std::uint8_t>& bytes, int mode, std::siz
 }
 
 Keyboard::Keyboard(int fd, InputEncoding encoding, KeyboardHost& host, bool line_mode)
-    : fd_(fd), encoding_(encoding), line_mode_(line_mode), host_(host) {
+    : fd_(fd), reader_fd_(open_non_blocking_reader(fd)), encoding_(encoding), line_mode_(line_mode), host_(host) {
   input_.reserve(most_buffered_input);  // the run itself allocates nothing
+}
+
+Keyboard::~Keyboard() {
+  if (reader_fd_ >= 0) ::close(reader_fd_);
 }
 
 void Keyboard::discard() {
@@ -181,8 +215,9 @@ bool Keyboard::read_input(int timeout) {
       if (!keys_.empty()) return false;
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (reader_fd_ < 0 && !still_readable(fd_)) continue;  // gone during the refresh
       std::uint8_t byte = 0;
-      const ssize_t n = ::read(fd_, &byte, 1);
+      const ssize_t n = ::read(reader_fd_ >= 0 ? reader_fd_ : fd_, &byte, 1);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n < 0 || (n == 0 && (terminal_gone() || ++empty_reads_ >= most_empty_reads))) host_.hang_up();
       if (n == 0) {

@@ -46,6 +46,9 @@ class Keyboard {
   // `line_mode`: the terminal's own line discipline is in use (a terminal without cursor
   // addressing), so a line ends with a newline, which is Enter.
   Keyboard(int fd, InputEncoding encoding, KeyboardHost& host, bool line_mode = false);
+  ~Keyboard();
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
 
   bool has_keys() const { return !keys_.empty(); }
   // A key that reached the program by another way than the bytes read (the terminal's
@@ -74,6 +77,8 @@ class Keyboard {
   bool terminal_gone() const;
 
   int fd_;
+  // The terminal opened once more, non-blocking, for the reads (-1 when it could not be).
+  int reader_fd_ = -1;
   InputEncoding encoding_;
   bool line_mode_;
   int empty_reads_ = 0;  // reads of 0 bytes in a row

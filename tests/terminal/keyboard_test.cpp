@@ -1,0 +1,92 @@
+// The keyboard on a real pseudo-terminal when a byte that poll announced is gone before the
+// read (flushed while the run was stopped between the two): the wait must go on, not hang in
+// a read until the next key. Process-wide signals and limits: each case runs in a child of its
+// own, which an alarm ends should the keyboard hang.
+#include "platform/posix/keyboard.hpp"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/posix/terminal_guard.hpp"
+#include "pty_child.hpp"
+
+namespace degcalc::platform::posix {
+namespace {
+
+// A console whose refresh is where the stop took the typed-ahead bytes away.
+class FlushingHost final : public KeyboardHost {
+ public:
+  explicit FlushingHost(int terminal) : terminal_(terminal) {}
+  void refresh() override {
+    take_terminal_events();  // as the console does: the wake is seen
+    ::tcflush(terminal_, TCIFLUSH);
+    ++refreshes;
+  }
+  [[noreturn]] void hang_up() override { ::_exit(3); }
+  int refreshes = 0;
+
+ private:
+  int terminal_;
+};
+
+// The child's part: a typed byte waiting and a resize pending, so that the keyboard's wait
+// wakes for both and refreshes before it reads; the refresh drops the byte. The wait must end
+// at its timeout with no key. An empty text when all held.
+std::string flushed_byte_check(int master, int terminal, bool descriptors_left) {
+  termios raw{};
+  ::tcgetattr(terminal, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(terminal, TCSANOW, &raw);
+  install_terminal_guard();
+  if (!descriptors_left) {  // no room for another description of the terminal
+    const int lowest_free = ::dup(terminal);
+    ::close(lowest_free);
+    const rlimit none_left{rlim_t(lowest_free), rlim_t(lowest_free)};
+    ::setrlimit(RLIMIT_NOFILE, &none_left);
+  }
+  FlushingHost host(terminal);
+  Keyboard keyboard(terminal, InputEncoding::utf8, host);
+  if (::write(master, "7", 1) != 1) return "could not type";
+  pollfd typed{terminal, POLLIN, 0};
+  if (::poll(&typed, 1, 2000) != 1) return "the typed byte never arrived";
+  ::raise(SIGWINCH);
+  ::alarm(5);
+  keyboard.gather_keys(200);
+  ::alarm(0);
+  if (keyboard.has_keys()) return "a key from a flushed byte";
+  if (host.refreshes == 0) return "no refresh for the resize";
+  return "";
+}
+
+struct FlushCase {
+  const char* name;
+  bool descriptors_left;
+};
+
+class FlushedByteTest : public ::testing::TestWithParam<FlushCase> {};
+
+TEST_P(FlushedByteTest, WaitEndsWithoutTheFlushedKey) {
+  const bool descriptors_left = GetParam().descriptors_left;
+  terminal_test::in_child(
+      [&](int master, int terminal) { return flushed_byte_check(master, terminal, descriptors_left); },
+      [](int, int status) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) + ": the read hung"
+                                    : "exit status " + std::to_string(WEXITSTATUS(status)));
+      });
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, FlushedByteTest,
+                         ::testing::Values(FlushCase{"OwnNonBlockingDescription", true},
+                                           FlushCase{"NoDescriptorLeft", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace degcalc::platform::posix
