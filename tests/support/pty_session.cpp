@@ -277,6 +277,11 @@ std::optional<int> PtySession::wait_exit(int timeout_milliseconds) {
   return status_;
 }
 
+bool PtySession::ended() {
+  if (!exited_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+  return exited_;
+}
+
 void PtySession::send_signal(int signal_number) { ::kill(program_pid_, signal_number); }
 
 bool PtySession::program_stopped() const {

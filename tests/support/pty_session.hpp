@@ -59,6 +59,7 @@ class PtySession {
   bool wait_for_text(std::string_view text, int timeout_milliseconds = 5000);  // on any row
   // Waits for the program to end and reads the rest of its output; the wait status.
   std::optional<int> wait_exit(int timeout_milliseconds = 5000);
+  bool ended();  // the program has gone, without waiting (its status: wait_exit)
   void send_signal(int signal_number);
   bool program_stopped() const;  // as a shell sees it stop before it may continue it
   void resize(int rows, int columns);  // the terminal and the pseudo-terminal's size

@@ -1,0 +1,227 @@
+// A chaos run: the plan's steps sent to the real program, the closing, and the checks of the
+// ending and of the terminal handed back.
+#include "chaos_run.hpp"
+
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <set>
+
+#include "pty_session.hpp"
+
+namespace degcalc::terminal_test::chaos {
+namespace {
+
+// Generous, for a machine under load: a run that is still there after them has hung.
+constexpr int answer_for_milliseconds = 20000;
+constexpr int signal_ends_within_milliseconds = 10000;
+
+long long now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string signal_name(int signal_number) { return std::string("SIG") + sigabbrev_np(signal_number); }
+
+// The endings that what was sent allows (the README's exit statuses and signals).
+struct Allowed {
+  int enters = 0;               // the run may have answered every prompt, or met an error
+  bool break_key = false;       // Ctrl-C: status 130
+  std::set<int> signals;        // sent by a process, or the line discipline's quit key
+  bool normal() const { return enters >= 3; }
+};
+
+class ChaosRun {
+ public:
+  ChaosRun(const Plan& plan, const std::string& program) : plan_(plan), session_(options(plan, program)) {}
+
+  Outcome run() {
+    for (const Step& step : plan_.steps) {
+      session_.pump(step.pause_milliseconds);
+      if (session_.ended()) {
+        note("(ended)");
+        break;
+      }
+      take(step);
+    }
+    session_.pump(plan_.closing_pause_milliseconds);
+    if (plan_.closing == Closing::enter)
+      close_by_answering();
+    else
+      close_by_signal();
+    if (!session_.ended()) {
+      hung();
+      return outcome_;
+    }
+    check_ending(*session_.wait_exit(5000));
+    check_terminal();
+    return outcome_;
+  }
+
+ private:
+  static SessionOptions options(const Plan& plan, const std::string& program) {
+    SessionOptions o;
+    o.program = program;
+    o.rows = plan.rows;
+    o.columns = plan.columns;
+    o.environment = plan.environment;
+    return o;
+  }
+
+  void note(const std::string& what) { outcome_.trace += " " + what; }
+  void fault(const std::string& what) { outcome_.faults.push_back(what); }
+
+  // What the program wrote is read first, as a terminal reads it before a key turns into a
+  // signal in line mode (the line discipline then discards the output not yet read).
+  void drain() {
+    while (session_.read_some(0)) {
+    }
+  }
+
+  void look_at_modes() { seen_raw_ = seen_raw_ || (session_.modes_now().c_lflag & ISIG) == 0; }
+
+  void take(const Step& step) {
+    look_at_modes();
+    note("+" + std::to_string(step.pause_milliseconds) + "ms " + step.name + ";");
+    switch (step.kind) {
+      case StepKind::keys: type(step.keys); break;
+      case StepKind::resize: session_.resize(step.rows, step.columns); break;
+      case StepKind::signal: session_.send_signal(step.signal_number); break;
+    }
+  }
+
+  // Keys typed before the program has first taken the terminal in raw mode (it is still
+  // starting) reach the line discipline, as they would before any program runs: Ctrl-C and
+  // Ctrl-\ may end it there with their signals. In line mode they do so for the whole run.
+  void type(const std::string& keys) {
+    drain();
+    look_at_modes();
+    // In line mode the interrupt becomes the break key when the console is made, before
+    // the program writes its title (what is written before may be the terminal's echo).
+    const bool starting =
+        plan_.line_mode() ? session_.output().find("CONVERSION") == std::string::npos : !seen_raw_;
+    for (char c : keys) {
+      if (c == '\r') ++allowed_.enters;
+      if (c == '\x03') {
+        allowed_.break_key = true;
+        typed_signal_keys_.insert(SIGINT);
+        if (starting) allowed_.signals.insert(SIGINT);
+      }
+      if (c == '\x1c') {
+        typed_signal_keys_.insert(SIGQUIT);
+        if (starting || plan_.line_mode()) allowed_.signals.insert(SIGQUIT);
+      }
+    }
+    session_.type(keys);
+  }
+
+  // The line is emptied and Enter pressed until the run ends: each empty answer is 0, and
+  // any key ends the closing prompt. A stopped run is continued first; in line mode output
+  // stopped by Ctrl-S is let go on.
+  void close_by_answering() {
+    note("close by answering;");
+    allowed_.enters = 3;
+    const std::string finish = plan_.line_mode() ? "\x11\x15\r" : "\x1b[H\x1b[1;5F\r";
+    const long long deadline = now_ms() + answer_for_milliseconds;
+    while (!session_.ended() && now_ms() < deadline) {
+      if (continued_if_stopped()) continue;
+      drain();
+      session_.type(finish);
+      session_.pump_until_quiet(50, 400);
+    }
+  }
+
+  // As a shell kills a job: the signal, then a continue should the job be stopped.
+  void close_by_signal() {
+    note("close by " + signal_name(plan_.closing_signal) + ";");
+    if (session_.ended()) return;
+    allowed_.signals.insert(plan_.closing_signal);
+    if (typed_signal_keys_.count(plan_.closing_signal)) let_pending_signals_in();
+    if (session_.ended()) return;
+    session_.send_signal(plan_.closing_signal);
+    const long long deadline = now_ms() + signal_ends_within_milliseconds;
+    while (!session_.ended() && now_ms() < deadline) {
+      if (!continued_if_stopped()) session_.pump(20);
+    }
+  }
+
+  // A signal sent while the same one waits is merged with it, so the kernel would hand
+  // the program only the one its line discipline made of a key typed while it was stopped
+  // (taken as the key, as it was typed for the program). A shell takes the terminal back
+  // while its job is stopped, so such keys reach a stopped program only here: the program is
+  // let go on and take what waits before the signal is sent.
+  void let_pending_signals_in() {
+    const long long deadline = now_ms() + signal_ends_within_milliseconds;
+    while (!session_.ended() && now_ms() < deadline && continued_if_stopped()) {
+    }
+    session_.pump(50);
+  }
+
+  bool continued_if_stopped() {
+    if (!session_.program_stopped()) return false;
+    note("(continued)");
+    session_.send_signal(SIGCONT);
+    session_.pump(20);
+    return true;
+  }
+
+  void hung() {
+    const bool stopped = session_.program_stopped();
+    const termios now = session_.modes_now();
+    const bool raw = (now.c_lflag & (ICANON | ECHO)) == 0;
+    outcome_.ending = "hang";
+    fault(std::string("still running after the closing (") + (stopped ? "stopped" : "not stopped") +
+          ", terminal in " + (raw ? "raw" : "line") + " mode); screen:\n" + session_.terminal().screen_text());
+  }
+
+  void check_ending(int status) {
+    if (WIFSIGNALED(status)) {
+      const int signal_number = WTERMSIG(status);
+      outcome_.ending = signal_name(signal_number);
+      if (!allowed_.signals.count(signal_number)) fault("ended by " + outcome_.ending + ", which nothing sent");
+      if (WCOREDUMP(status)) fault("dumped core");
+      return;
+    }
+    const int code = WEXITSTATUS(status);
+    outcome_.ending = "exit " + std::to_string(code);
+    const bool allowed = ((code == 0 || code == 1) && allowed_.normal()) || (code == 130 && allowed_.break_key);
+    if (!allowed) fault("ended with " + outcome_.ending + ", which nothing that was sent allows");
+  }
+
+  void check_terminal() {
+    if (!same_modes(session_.modes_now(), session_.modes_at_start()))
+      fault("terminal modes not handed back: " + describe_modes(session_.modes_now()) + " (found " +
+            describe_modes(session_.modes_at_start()) + ")");
+    const std::string& written = session_.output();
+    if (plan_.line_mode()) {
+      if (written.find('\x1b') != std::string::npos) fault("an escape sequence written to a line-mode terminal");
+      return;
+    }
+    for (const char* alternate : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"})
+      if (written.find(alternate) != std::string::npos) fault("switched to the alternate screen");
+    VirtualTerminal& terminal = session_.terminal();
+    if (!terminal.cursor().visible) fault("cursor left hidden");
+    if (terminal.cursor().shape != 1) fault("cursor shape not the user's (CSI 0 SP q)");
+    if (terminal.alt_sends_escape()) fault("Alt left sending ESC");
+    terminal.resize(25, 80);  // room for the autowrap check, whatever size the run ended in
+    if (!terminal.autowrap_on()) fault("autowrap left off");
+    const CellLook pen = terminal.cell(1, 80);  // written by the check with the pen left behind
+    if (!pen.default_foreground || !pen.default_background || pen.bold || pen.blink || pen.reverse)
+      fault("colours and attributes not reset");
+  }
+
+  const Plan& plan_;
+  PtySession session_;
+  Allowed allowed_;
+  bool seen_raw_ = false;  // the program has had the terminal in raw mode
+  std::set<int> typed_signal_keys_;  // the signals of the keys typed (Ctrl-C, Ctrl-\)
+  Outcome outcome_;
+};
+
+}  // namespace
+
+Outcome run_plan(const Plan& plan, const std::string& program) { return ChaosRun(plan, program).run(); }
+
+}  // namespace degcalc::terminal_test::chaos
