@@ -3,13 +3,9 @@
 #include "geo/decimal_places.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace degcalc::geo {
-std::uint64_t power_of_ten(int n) {
-  std::uint64_t p = 1;
-  while (n-- > 0) p *= 10;
-  return p;
-}
 
 unsigned __int128 rounded_multiple(numbers::Extended value, std::uint64_t multiplier) {
   if (value.significand == 0) return 0;
@@ -26,10 +22,25 @@ unsigned __int128 rounded_multiple(numbers::Extended value, std::uint64_t multip
 }
 
 namespace {
+
 constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+// The `count` last digits of `value`, ending at `end`, two per division.
+void put_digits_before(char* end, std::uint64_t value, int count) {
+  for (; count >= 2; count -= 2, value /= 100) std::memcpy(end -= 2, &digit_pairs[2 * (value % 100)], 2);
+  if (count > 0) end[-1] = static_cast<char>('0' + value % 10);
+}
+
+// Of a value below 10^18.
+int digit_count(std::uint64_t value) {
+  int count = 1;
+  while (count < 18 && value >= power_of_ten(count)) ++count;
+  return count;
+}
+
 }  // namespace
 
 std::size_t write_decimal(numbers::Extended value, int places, char* out) {
@@ -38,29 +49,24 @@ std::size_t write_decimal(numbers::Extended value, int places, char* out) {
 }
 
 std::size_t write_fixed(unsigned __int128 scaled, bool negative, int places, char* out) {
-  char digits[40];
-  int count = 0;
-  // The 128-bit digits until the rest fits 64 bits, whose divisions are far cheaper.
-  unsigned __int128 wide = scaled;
-  for (; wide >> 64 != 0; wide /= 10) digits[count++] = static_cast<char>('0' + static_cast<int>(wide % 10));
-  // Then two digits per division: each division waits on the one before it.
-  for (std::uint64_t rest = static_cast<std::uint64_t>(wide); rest != 0;) {
-    if (rest < 10) {
-      digits[count++] = static_cast<char>('0' + rest);
-      break;
-    }
-    const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
-    digits[count++] = digit_pairs[pair + 1];
-    digits[count++] = digit_pairs[pair];
-    rest /= 100;
+  // The degrees and the places apart: each fits 64 bits (degrees below 10^9 + 1), and their
+  // digits are two short chains of divisions instead of one long one.
+  const std::uint64_t unit = power_of_ten(places);
+  std::uint64_t degrees, fraction;
+  if (scaled >> 64 == 0) {
+    degrees = static_cast<std::uint64_t>(scaled) / unit;
+    fraction = static_cast<std::uint64_t>(scaled) % unit;
+  } else {
+    degrees = static_cast<std::uint64_t>(scaled / unit);
+    fraction = static_cast<std::uint64_t>(scaled % unit);
   }
-  while (count <= places) digits[count++] = '0';
   std::size_t at = 0;
   if (scaled != 0 && negative) out[at++] = '-';
-  for (int i = count - 1; i >= 0; --i) {
-    out[at++] = digits[i];
-    if (i == places && places > 0) out[at++] = '.';
-  }
+  const int whole_digits = digit_count(degrees);
+  put_digits_before(out + (at += static_cast<std::size_t>(whole_digits)), degrees, whole_digits);
+  if (places == 0) return at;
+  out[at++] = '.';
+  put_digits_before(out + (at += static_cast<std::size_t>(places)), fraction, places);
   return at;
 }
 

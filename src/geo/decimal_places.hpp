@@ -4,6 +4,7 @@
 // Settled here: a value that rounds to zero is written without a minus sign ("0.000000", not
 // "-0.000000"): a coordinate of zero lies on neither side.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,8 +22,15 @@ inline constexpr std::size_t longest_decimal_text = 1 + 9 + 1 + most_places;
 // magnitude below 10^9, `multiplier` below 2^62.
 unsigned __int128 rounded_multiple(numbers::Extended value, std::uint64_t multiplier);
 
+inline constexpr std::array<std::uint64_t, 19> powers_of_ten = [] {
+  std::array<std::uint64_t, 19> table{};
+  table[0] = 1;
+  for (std::size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 10;
+  return table;
+}();
+
 // 10^n for n from 0 to 18.
-std::uint64_t power_of_ten(int n);
+inline std::uint64_t power_of_ten(int n) { return powers_of_ten[static_cast<std::size_t>(n)]; }
 
 // `value` is finite with a magnitude below 10^9; `places` is 0 to 15. Writes the text to `out`
 // (room for longest_decimal_text bytes) and returns its length.

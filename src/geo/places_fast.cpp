@@ -2,19 +2,12 @@
 // the rounding tie that lets it stand in for the extended formula.
 #include "geo/places_fast.hpp"
 
-#include <array>
+#include "geo/decimal_places.hpp"
 
 namespace degcalc::geo {
 namespace {
 
 using u128 = unsigned __int128;
-
-constexpr std::array<std::uint64_t, 16> powers_of_ten = [] {
-  std::array<std::uint64_t, 16> table{};
-  table[0] = 1;
-  for (std::size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 10;
-  return table;
-}();
 
 // The one component with a fraction, as f / 10^digits of its unit, and the unit's share of a
 // degree as a count of seconds (3600, 60, 1).
@@ -50,20 +43,20 @@ bool rounded_places_fast(const Angle& angle, int places, std::uint64_t& scaled) 
   // rest stays below 7200 * 10^15 < 2^63.
   const std::uint64_t seconds = angle.degrees.integer * 3600 + angle.minutes.integer * 60 + angle.seconds.integer;
   const int g = fraction.digits > places ? fraction.digits : places;
-  const std::uint64_t rest = seconds % 3600 * powers_of_ten[g] +
-                             fraction.digits_value * fraction.seconds_per_unit * powers_of_ten[g - fraction.digits];
+  const std::uint64_t rest = seconds % 3600 * power_of_ten(g) +
+                             fraction.digits_value * fraction.seconds_per_unit * power_of_ten(g - fraction.digits);
   std::uint64_t quotient, remainder, divisor;
   if (g == places) {  // the common case: a constant divisor, a multiplication
     divisor = 3600;
     quotient = rest / 3600;
     remainder = rest % 3600;
   } else {
-    divisor = 3600 * powers_of_ten[g - places];
+    divisor = 3600 * power_of_ten(g - places);
     quotient = rest / divisor;
     remainder = rest % divisor;
   }
   std::uint64_t q;
-  if (__builtin_mul_overflow(seconds / 3600, powers_of_ten[places], &q) || __builtin_add_overflow(q, quotient, &q) ||
+  if (__builtin_mul_overflow(seconds / 3600, power_of_ten(places), &q) || __builtin_add_overflow(q, quotient, &q) ||
       q == ~std::uint64_t(0))
     return false;
   const std::uint64_t twice = 2 * remainder;
