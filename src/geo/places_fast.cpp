@@ -23,8 +23,9 @@ bool fraction_of(const Angle& angle, Fraction& out) {
   constexpr std::uint64_t seconds_per_unit[3] = {3600, 60, 1};
   for (int i = 0; i < 3; ++i) {
     std::string_view text = components[i]->fraction;
-    while (!text.empty() && text.back() == '0') text.remove_suffix(1);
     if (text.empty()) continue;
+    // Trailing zeros change nothing; they are dropped only where they would exceed the bound.
+    while (text.size() > places_fast_digits && text.back() == '0') text.remove_suffix(1);
     if (out.digits != 0 || text.size() > places_fast_digits) return false;
     for (const char digit : text) out.digits_value = out.digits_value * 10 + static_cast<std::uint64_t>(digit - '0');
     out.digits = static_cast<int>(text.size());
