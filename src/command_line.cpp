@@ -256,9 +256,10 @@ them), and "40 26 46" gives 402646 (blanks inside a number are ignored);
 
 Exit status: 0 a normal end; 1 a run-time error ended the run (--batch, --geo:
 a line failed); 2 the command line was refused, or --batch, --geo: a FILE could
-not be read or standard output could not be written; 130 the break key
-ended the run; 255 the floating-point unit cannot be prepared. A batch whose
-output pipe is closed ends as the signal SIGPIPE ends it (a shell shows 141).
+not be read, standard output could not be written or memory ran out; 130 the
+break key ended the run; 141 --batch, --geo: the reader of the output pipe went
+away (silently, as SIGPIPE ends other filters); 255 the floating-point unit
+cannot be prepared.
 
 Environment: NO87, when set, selects the software floating-point unit (the
 same results); interactively, a value that is not blank is written first.

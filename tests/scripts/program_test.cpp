@@ -327,7 +327,8 @@ TEST(CommandLine, HelpTellsTheOptionsAndStatuses) {
           "  --geo ", "  --places N ", "  --fields LIST ", "  --delimiter C ", "  --to-dms ", "  --colons ", "  --jobs N ",
           "-73,58,56", "40 26 46", "  -h, --help ", "  --version ", "  --  ", "redirected",
           "Exit status", "0 a normal end", "1 a run-time error", "2 the command line was refused",
-          "standard output could not be written", "130", "141", "255", "NO87", "Ctrl-C"})
+          "standard output could not be written or memory ran out", "; 130 the",
+          "; 141 --batch, --geo: the reader of the output pipe went", "; 255 the", "NO87", "Ctrl-C"})
       EXPECT_NE(r.output.find(topic), std::string::npos) << option << " lacks " << topic;
   }
 }
