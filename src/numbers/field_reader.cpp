@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "errors/error_codes.hpp"
+#include "numbers/byte_words.hpp"
 #include "numbers/conversion_unit.hpp"
+#include "numbers/fast_paths.hpp"
 #include "numbers/format.hpp"
 #include "numbers/hard_unit.hpp"
 #include "numbers/power_of_ten.hpp"
@@ -335,6 +337,58 @@ bool decimal_magnitude_fast(std::uint64_t mantissa, int digits, int scale, float
   magnitude = static_cast<float>(scale < 0 ? digits_value / exact_binary64_powers[-scale]
                                            : digits_value * exact_binary64_powers[scale]);
   return true;
+}
+
+namespace {
+
+// How many of the eight bytes are digits before the first that is not (8 when all are). With
+// '0' taken away by xor, a digit is 0..9: any other byte has its high nibble set, or gets it
+// by adding 6. A carry out of a byte reaches only the bytes above the first non-digit.
+int leading_digits(std::uint64_t word) {
+  const std::uint64_t lowered = word ^ every_byte('0');
+  const std::uint64_t not_digit = (lowered | (lowered + every_byte(6))) & every_byte(0xF0);
+  return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+}
+
+// The number that `count` (1..8) digit values make, the first (lowest) byte the most
+// significant: moved up so that zeros lead, then pairs, fours and eights of digits are
+// joined by multiplications whose parts never overlap.
+std::uint32_t digits_number(std::uint64_t digit_values, int count) {
+  std::uint64_t word = digit_values << (8 * (8 - count));
+  word = word * 10 + (word >> 8);  // each even byte: a two-digit number
+  constexpr std::uint64_t pairs = 0x000000FF000000FFull;
+  constexpr std::uint64_t first_and_third = 100 + (1000000ull << 32), second_and_fourth = 1 + (10000ull << 32);
+  return static_cast<std::uint32_t>(((word & pairs) * first_and_third + ((word >> 16) & pairs) * second_and_fourth) >> 32);
+}
+
+}  // namespace
+
+const std::uint8_t* read_plain_field(const std::uint8_t* field, float& value) {
+  static_assert(plain_field_digits <= field_fast_digits && plain_field_digits <= field_fast_scale,
+                "a plain field lies inside the field reader's fast path");
+  const bool negative = *field == '-';
+  const std::uint8_t* at = field + negative;
+  const std::uint64_t whole_bytes = load_byte_word(at);
+  const int whole = leading_digits(whole_bytes);
+  if (whole > plain_field_digits) return nullptr;
+  std::uint64_t digit_values = (whole_bytes - every_byte('0')) & low_bytes(whole);
+  int count = whole, after_point = 0;
+  at += whole;
+  if (*at == '.') {
+    const std::uint64_t fraction_bytes = load_byte_word(at + 1);
+    after_point = leading_digits(fraction_bytes);
+    count += after_point;
+    if (count > plain_field_digits) return nullptr;
+    digit_values |= ((fraction_bytes - every_byte('0')) & low_bytes(after_point)) << (8 * whole);
+    at += 1 + after_point;
+  }
+  if (count == 0) return nullptr;
+  const std::uint32_t mantissa = digits_number(digit_values, count);
+  // No non-zero digit is +0 whatever the sign; M is exact in binary64, and so is 10^k.
+  const auto magnitude = after_point == 0 ? static_cast<float>(mantissa)
+                                          : static_cast<float>(mantissa / exact_binary64_powers[after_point]);
+  value = mantissa == 0 ? 0.0f : negative ? -magnitude : magnitude;
+  return at;
 }
 
 template <ExtendedUnit U>

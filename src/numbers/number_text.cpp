@@ -7,7 +7,9 @@
 #include <cassert>
 #include <cstring>
 
+#include "numbers/byte_words.hpp"
 #include "numbers/conversion_unit.hpp"
+#include "numbers/fast_paths.hpp"
 #include "numbers/format.hpp"
 #include "numbers/hard_unit.hpp"
 #include "numbers/power_of_ten.hpp"
@@ -129,7 +131,16 @@ constexpr std::array<u128, fast_powers> fast_power_of_ten = [] {
 static_assert(single_format.fraction_bits() - number_text_fast_highest_binade >= 1 &&
               single_format.fraction_bits() - number_text_fast_lowest_binade <= 127);
 
-bool seven_digits_fast(std::uint32_t magnitude_bits, DigitString& seven) {
+namespace {
+
+// Seven digits before the trailing zeros go: 10^6 <= digits < 10^7, the value
+// 0.d1..d7 * 10^before_point. The body of seven_digits_fast.
+struct SevenDigits {
+  std::uint64_t digits;
+  int before_point;
+};
+
+bool seven_digits_untrimmed(std::uint32_t magnitude_bits, SevenDigits& seven) {
   constexpr int fraction_bits = single_format.fraction_bits();
   const std::int32_t binade = single_format.exponent_field(magnitude_bits) - single_format.bias();
   if (binade < number_text_fast_lowest_binade || binade > number_text_fast_highest_binade) return false;
@@ -138,21 +149,27 @@ bool seven_digits_fast(std::uint32_t magnitude_bits, DigitString& seven) {
   int exponent = decimal_exponent_estimate(widened_image(magnitude_bits));
   if (16 - exponent < 1 || 16 - exponent >= fast_powers) return false;  // room for a decade down
   // floor(X) for 10^(16 - exponent); 10^31 * 2^24 < 2^128, so the product is exact.
-  auto whole_part = [&] {
-    const auto power = static_cast<std::size_t>(16 - exponent);
-    return static_cast<std::uint64_t>((significand * fast_power_of_ten[power]) >> shift);
-  };
+  const auto power = static_cast<std::size_t>(16 - exponent);
+  std::uint64_t whole = static_cast<std::uint64_t>((significand * fast_power_of_ten[power]) >> shift);
+  // X >= 10^16: the exact path surely pushes the value down a decade, and floor(X / 10) is
+  // floor(floor(X) / 10). Chosen without a branch, as either case is common.
   constexpr std::uint64_t ten_to_16 = 10'000'000'000'000'000ull;
-  std::uint64_t whole = whole_part();
-  if (whole >= ten_to_16) {  // X >= 10^16: the exact path surely pushes the value down a decade
-    ++exponent;
-    whole = whole_part();
-  }
+  const bool down = whole >= ten_to_16;
+  whole = down ? whole / 10 : whole;
+  exponent += down;
   constexpr std::uint64_t dropped_unit = 1'000'000'000, half_dropped = dropped_unit / 2;
   if (whole >= ten_to_16 - 2 || (whole + half_dropped + 1) % dropped_unit == 0) return false;
-  seven = {(whole + half_dropped) / dropped_unit, 7, exponent - 7};
-  if (seven.digits == 10'000'000) seven = {1, 1, exponent};
-  seven = without_trailing_zeros(seven);
+  seven = {(whole + half_dropped) / dropped_unit, exponent};
+  if (seven.digits == 10'000'000) seven = {1'000'000, exponent + 1};  // carried past seven digits
+  return true;
+}
+
+}  // namespace
+
+bool seven_digits_fast(std::uint32_t magnitude_bits, DigitString& seven) {
+  SevenDigits untrimmed;
+  if (!seven_digits_untrimmed(magnitude_bits, untrimmed)) return false;
+  seven = without_trailing_zeros({untrimmed.digits, 7, untrimmed.before_point - 7});
   return true;
 }
 
@@ -264,21 +281,73 @@ std::string_view lay_out_number_text(bool negative, const DigitString& string, N
   return out.finish();
 }
 
-template <ExtendedUnit U>
-std::string_view number_text(float value, NumberTextBuffer& buffer) {
+namespace {
+
+// The seven digits of 10^6 <= digits < 10^7 as digit values, the first in the lowest byte, the
+// top byte clear: 4-digit halves in 32-bit lanes, 2-digit quarters in 16-bit lanes, then single
+// digits in bytes, each split by a multiplication that stays inside its lane (x / 100 is
+// x * 5243 >> 19 below 10^4, x / 10 is x * 103 >> 10 below 100).
+std::uint64_t seven_digit_values(std::uint64_t digits) {
+  const std::uint64_t halves = digits / 10000 | (digits % 10000) << 32;
+  const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Full;
+  const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (quarters * 103 >> 10) & every_byte(0x0F) & 0x00FF00FF00FF00FFull;
+  const std::uint64_t eight = tens | (quarters - tens * 10) << 8;  // the first digit is a leading zero
+  return eight >> 8;
+}
+
+// The plain form of seven digits with 1..7 of them before the point: the digits before the
+// point, then the point and the rest up to the last non-zero digit, when there is one. Eight
+// bytes at once; the trailing zeros are found from the highest non-zero digit byte.
+void plain_form_fast(bool negative, const SevenDigits& seven, NumberTextBuffer& buffer) {
+  const std::uint64_t values = seven_digit_values(seven.digits);
+  const int k = seven.before_point;
+  const std::uint64_t non_zero = (values + every_byte(0x7F)) & every_byte(0x80);  // digits are 0..9
+  const int last = (63 - std::countl_zero(non_zero)) / 8;  // the first digit is never 0
+  const std::uint64_t text = values + (every_byte('0') & low_bytes(7));
+  std::uint64_t body = text;
+  int length = k;
+  if (last >= k) {  // k < 7: the point goes after digit k and the rest moves up a byte
+    body = (text & low_bytes(k)) | std::uint64_t{'.'} << (8 * k) | (text & ~low_bytes(k)) << 8;
+    length = last + 2;
+  }
+  buffer.bytes[0] = negative ? '-' : ' ';
+  store_byte_word(buffer.bytes + 1, body);
+  buffer.bytes[length + 1] = '\0';
+  buffer.length = static_cast<std::uint8_t>(length + 1);
+}
+
+}  // namespace
+
+bool number_text_fast(float value, NumberTextBuffer& buffer) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const auto magnitude = static_cast<std::uint32_t>(bits & single_format.magnitude_mask());
   const bool negative = (bits & single_format.sign_bit()) != 0;
-  if (magnitude == 0) return lay_out_number_text(false, DigitString{}, buffer);
+  if (magnitude == 0) {
+    lay_out_number_text(false, DigitString{}, buffer);
+    return true;
+  }
   if (single_format.is_special(magnitude)) {
     Writer out{buffer};
     out.put(negative ? '-' : ' ');
     out.put(non_finite_body(bits));
-    return out.finish();
+    out.finish();
+    return true;
   }
-  DigitString seven;
-  if (!seven_digits_fast(magnitude, seven)) seven = seven_digits(sixteen_digits<U>(magnitude));
-  return lay_out_number_text(negative, seven, buffer);
+  SevenDigits seven;
+  if (!seven_digits_untrimmed(magnitude, seven)) return false;
+  if (seven.before_point >= 1 && seven.before_point <= 7) plain_form_fast(negative, seven, buffer);
+  else lay_out_number_text(negative, without_trailing_zeros({seven.digits, 7, seven.before_point - 7}), buffer);
+  return true;
+}
+
+template <ExtendedUnit U>
+std::string_view number_text(float value, NumberTextBuffer& buffer) {
+  if (number_text_fast(value, buffer)) return buffer.text();
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const auto magnitude = static_cast<std::uint32_t>(bits & single_format.magnitude_mask());
+  const bool negative = (bits & single_format.sign_bit()) != 0;
+  return lay_out_number_text(negative, seven_digits(sixteen_digits<U>(magnitude)), buffer);
 }
 
 template DigitString sixteen_digits<SoftUnit>(std::uint32_t magnitude_bits);
