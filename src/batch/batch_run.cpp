@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "batch/common_lines.hpp"
 #include "batch/line_conversion.hpp"
 #include "numbers/hard_unit.hpp"
 #include "numbers/unit_choice.hpp"
@@ -35,6 +36,9 @@ class AnswerLines final : public LineConverter {
     length = as_redirected_input(line, length);
     line[length] = 0;
     return convert_line(arithmetic_, line, length, out);
+  }
+  LineRun convert_run(const std::uint8_t* begin, const std::uint8_t* end, char* out, std::size_t room) override {
+    return convert_common_lines(arithmetic_, begin, end, out, room);
   }
   LineOutcome too_long(char* out) override { return refused_line(out); }
   bool lines_independent() const override { return true; }

@@ -45,6 +45,7 @@ class OutputBlock final : public PartsSink {
     if (bytes_.size() < count) bytes_.resize(count);
     return bytes_.data() + used_;
   }
+  std::size_t room_left() const { return bytes_.size() - used_; }
   void commit(std::size_t count) { used_ += count; }
   // Bytes written after what is pending, without copying them into the block.
   void write(const char* bytes, std::size_t count) override {
@@ -106,7 +107,10 @@ class Stream {
     bool too_long = false;        // in a line longer than the block: its rest is dropped
     for (;;) {
       std::size_t begin = 0;
-      while (const void* found = std::memchr(block + begin, '\n', end - begin)) {
+      for (;;) {
+        if (!too_long) begin += convert_run(block + begin, block + end);
+        const void* found = std::memchr(block + begin, '\n', end - begin);
+        if (!found) break;
         const std::size_t line_end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - block);
         if (too_long) refuse_line();
         else convert(block + begin, line_end - begin);
@@ -129,6 +133,19 @@ class Stream {
     if (too_long) refuse_line();
     else if (end > 0) convert(block, end);  // a last line without its end
     return 0;
+  }
+
+  // The lines at the start of [begin, end) that the converter takes at once; the bytes used.
+  std::size_t convert_run(const std::uint8_t* begin, const std::uint8_t* end) {
+    const std::size_t run_room = converter_.longest_output(0);
+    std::size_t used = 0;
+    for (;;) {
+      char* const out = output_.room(run_room);
+      const LineRun run = converter_.convert_run(begin + used, end, out, output_.room_left());
+      output_.commit(run.written);
+      used += run.consumed;
+      if (run.consumed == 0) return used;
+    }
   }
 
   // The line ends before its LF (or CR LF).

@@ -54,6 +54,12 @@ struct LineOutcome {
   bool failed = false;     // the line (or part of it) could not be converted: status 1
 };
 
+// What a run of lines converted at once used and wrote.
+struct LineRun {
+  std::size_t consumed = 0;  // input bytes, whole lines with their LF
+  std::size_t written = 0;   // output bytes
+};
+
 // What a file mode does with one line.
 class LineConverter {
  public:
@@ -63,6 +69,11 @@ class LineConverter {
   // converter may overwrite (a zero for a reader that wants one). `crlf`: the line ended in
   // CR LF. Writes the output line to `out`.
   virtual LineOutcome convert(std::uint8_t* line, std::size_t length, bool crlf, char* out) = 0;
+  // The lines at the start of [begin, end) that the converter takes in one pass, each
+  // converted as convert() would and none failed: it stops before the first line it does not
+  // take, and when `room` (the bytes free at `out`) runs short of longest_output(0). Only lines
+  // with their LF count; nothing at or after `end` is read. The loop converts the others.
+  virtual LineRun convert_run(const std::uint8_t*, const std::uint8_t*, char*, std::size_t) { return {}; }
   // The output line for a line longer than input_block, which is not kept.
   virtual LineOutcome too_long(char* out) = 0;
   // True when convert() and too_long() keep no state from line to line and leave no messages,

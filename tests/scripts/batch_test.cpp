@@ -150,6 +150,19 @@ const LineCase line_cases[] = {
     {"ZeroByteInTheLine", std::string("12\0" "3", 4), "ERROR: Redo from start"},
     {"ZeroByteAfterTheSeconds", std::string("1,2,3\0", 6), "ERROR: Redo from start"},
     {"ZeroByteAfterAnError", std::string("1E39\0", 5), "ERROR: Overflow"},
+    // Lines of plain fields, which a run of lines converts at once (BatchLineAmongOthers).
+    {"SevenDigitFields", "1234567,.123456,1.234567", "1234567"},
+    {"NegativeFields", "-45,-30,-15.5", "-45.50431"},
+    {"LeadingZeros", "045,000030,0.5", "45.50014"},
+    {"PointsAtEitherEnd", "45.,.5,5.", "45.00972"},
+    {"ZeroResult", "0,0,0", "0"},
+    {"MinusZeroFields", "-0,-0,-0", "0"},
+    {"ResultInExponentForm", "0,0,30", "8.333334E-03"},
+    {"ResultBeyondTheQuickDigits", "9999999,9999999,9999999", "1.016944E+07"},
+    {"CarriesToTheNextDegree", "89,59,59.999", "90"},
+    {"FormulaNextToASingleMidpoint", "75,38,45.737", "75.64604"},
+    {"EightDigits", "12345678", "1.234568E+07"},
+    {"CommonFieldsThenCarriageReturn", "10,20,30.125\r", "10.3417"},
 };
 
 class BatchLine : public testing::TestWithParam<std::tuple<LineCase, Unit>> {};
@@ -165,6 +178,27 @@ TEST_P(BatchLine, GivesItsResultLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BatchLine, testing::Combine(testing::ValuesIn(line_cases), testing::ValuesIn(units)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// The same line with other lines after it, where the loop converts runs of lines at once
+// (a line near the end of the input goes line by line).
+class BatchLineAmongOthers : public BatchLine {};
+
+TEST_P(BatchLineAmongOthers, GivesItsResultLine) {
+  const auto& [c, unit] = GetParam();
+  FakeStreams streams;
+  std::string after, results;
+  for (int i = 0; i < 20; ++i) after += "1,30\n", results += "1.5\n";
+  streams.files["-"] = {{"2\n" + c.line + "\n" + after}};
+  const int status = run(streams, {}, unit.arithmetic());
+  EXPECT_EQ(streams.out.bytes_, "2\n" + c.output + "\n" + results);
+  EXPECT_EQ(status, c.output.starts_with("ERROR: ") ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BatchLineAmongOthers,
+                         testing::Combine(testing::ValuesIn(line_cases), testing::ValuesIn(units)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });

@@ -1,0 +1,98 @@
+// The common lines' one pass: plain fields, the binary64 formula, the number text.
+#include "batch/common_lines.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "batch/line_conversion.hpp"
+#include "numbers/fast_paths.hpp"
+
+namespace degcalc::batch {
+namespace {
+
+constexpr int fields_per_line = 3;
+
+// The fields of a common line and where its LF is, or nullptr when the line is not common.
+// Reads nothing at or after `end`.
+const std::uint8_t* read_common_fields(const std::uint8_t* at, const std::uint8_t* end, float (&values)[fields_per_line]) {
+  for (int field = 0; field < fields_per_line; ++field) {
+    if (end - at < numbers::plain_field_reach) return nullptr;
+    const std::uint8_t* after = numbers::read_plain_field(at, values[field]);
+    if (!after) return nullptr;
+    if (*after == '\n') return after;
+    if (*after == '\r' && after[1] == '\n') return after + 1;  // within the field's reach
+    if (*after != ',' || field + 1 == fields_per_line) return nullptr;
+    at = after + 1;
+  }
+  return nullptr;
+}
+
+// The result line of a result, or 0 when the formula failed (the general path then writes
+// its error line).
+std::size_t result_line(const numbers::Arithmetic& arithmetic, float result, char* out) {
+  numbers::NumberTextBuffer buffer;
+  if (!numbers::number_text_fast(result, buffer)) arithmetic.number_text(result, buffer);
+  const std::size_t skip = buffer.bytes[0] == ' ' ? 1 : 0;  // the sign position's blank
+  std::memcpy(out, buffer.bytes + skip, numbers::longest_number_text);
+  const std::size_t length = buffer.length - skip;
+  out[length] = '\n';
+  return length + 1;
+}
+
+// Lines are taken in groups, each stage over the whole group before the next: a branch that
+// the processor guesses wrong in one stage then costs that stage alone, where one line's
+// fields, formula and text in a row would make it wait for the whole line's chain.
+constexpr std::size_t group_lines = 64;
+
+struct Group {
+  float values[group_lines][fields_per_line];
+  float results[group_lines];
+  const std::uint8_t* line_feeds[group_lines];
+  std::size_t count = 0;
+};
+
+// The common lines from `line` on, at most `most` of them.
+void read_group(const std::uint8_t* line, const std::uint8_t* end, std::size_t most, Group& group) {
+  group.count = 0;
+  for (; group.count < most; ++group.count) {
+    float (&values)[fields_per_line] = group.values[group.count];
+    values[0] = values[1] = values[2] = 0.0f;
+    const std::uint8_t* line_feed = read_common_fields(line, end, values);
+    if (!line_feed) return;
+    group.line_feeds[group.count] = line_feed;
+    line = line_feed + 1;
+  }
+}
+
+// The group's results; the group ends before a line whose formula fails.
+void compute_group(const numbers::Arithmetic& arithmetic, Group& group) {
+  for (std::size_t i = 0; i < group.count; ++i) {
+    const float(&values)[fields_per_line] = group.values[i];
+    if (numbers::formula_fast(values[0], values[1], values[2], group.results[i])) continue;
+    const numbers::FormulaResult exact = arithmetic.formula(values[0], values[1], values[2]);
+    if (exact.error != 0) {
+      group.count = i;
+      return;
+    }
+    group.results[i] = exact.value;
+  }
+}
+
+}  // namespace
+
+LineRun convert_common_lines(const numbers::Arithmetic& arithmetic, const std::uint8_t* begin,
+                             const std::uint8_t* end, char* out, std::size_t room) {
+  LineRun run;
+  Group group;
+  for (;;) {
+    const std::size_t most = std::min(group_lines, (room - run.written) / longest_output_line);
+    read_group(begin + run.consumed, end, most, group);
+    compute_group(arithmetic, group);
+    if (group.count == 0) return run;
+    for (std::size_t i = 0; i < group.count; ++i) run.written += result_line(arithmetic, group.results[i], out + run.written);
+    run.consumed = static_cast<std::size_t>(group.line_feeds[group.count - 1] + 1 - begin);
+    if (group.count < most) return run;
+  }
+}
+
+}  // namespace degcalc::batch
