@@ -1,11 +1,10 @@
-// The parts of a large file: a ring of parts, the workers that convert them, the cuts.
+// The parts of a large file: a ring of parts, the threads that share them, the cuts.
 #include "batch/parallel_parts.hpp"
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -48,7 +47,7 @@ struct PartOutput {
 };
 
 // A part of the file: its bytes, its complete lines [begin, complete), the tail after them
-// that the next part begins with, and its output. The reading thread fills and cuts it, one
+// that the next part begins with, and its output. The thread at the turn fills and cuts it, one
 // worker converts it. Each part has cache lines of its own, as each worker writes its own.
 struct alignas(64) Part {
   std::unique_ptr<std::uint8_t[]> bytes = std::make_unique_for_overwrite<std::uint8_t[]>(part_bytes + 1);
@@ -93,85 +92,6 @@ void convert_part(LineConverter& converter, Part& part) noexcept {
   }
 }
 
-// The parts, numbered in file order from 0 (part n lives in slot n mod the ring's size), and
-// the workers that take them in that order. Destroying the ring stops the workers after the
-// parts they hold and waits for them.
-class Ring {
- public:
-  Ring(LineConverter& converter, unsigned jobs) : converter_(converter), parts_(2 * std::size_t(jobs) + 2) {
-    workers_.reserve(jobs);
-    for (unsigned i = 0; i < jobs; ++i) {
-      try {
-        workers_.emplace_back(&Ring::work, this);
-      } catch (const std::system_error&) {  // no more threads to be had: fewer workers
-        break;
-      }
-    }
-  }
-  Ring(const Ring&) = delete;
-  Ring& operator=(const Ring&) = delete;
-  ~Ring() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    work_waiting_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-  }
-
-  std::size_t size() const { return parts_.size(); }
-  Part& part(std::size_t number) { return parts_[number % parts_.size()]; }
-
-  // Part `number`, the one after the last handed out, is ready to be converted.
-  void hand_out(std::size_t number) {
-    if (workers_.empty()) {
-      convert_part(converter_, part(number));
-      part(number).converted = true;
-      return;
-    }
-    {
-      const std::lock_guard lock(mutex_);
-      part(number).converted = false;
-      handed_out_ = number + 1;
-    }
-    work_waiting_.notify_one();
-  }
-
-  // Waits until part `number` has been converted.
-  void await(std::size_t number) {
-    std::unique_lock lock(mutex_);
-    awaited_ = number;
-    part_converted_.wait(lock, [&] { return part(number).converted; });
-    awaited_ = nobody_awaited;
-  }
-
- private:
-  static constexpr std::size_t nobody_awaited = std::numeric_limits<std::size_t>::max();
-
-  void work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      work_waiting_.wait(lock, [&] { return stopping_ || taken_ < handed_out_; });
-      if (stopping_) return;
-      const std::size_t number = taken_++;
-      lock.unlock();
-      convert_part(converter_, part(number));
-      lock.lock();
-      part(number).converted = true;
-      if (number == awaited_) part_converted_.notify_one();
-    }
-  }
-
-  LineConverter& converter_;
-  std::vector<Part> parts_;
-  std::mutex mutex_;
-  std::condition_variable work_waiting_, part_converted_;
-  std::size_t handed_out_ = 0, taken_ = 0;
-  std::size_t awaited_ = nobody_awaited;
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;  // last: started after everything they use
-};
-
 // Finds the part's complete lines (all of them at the end of the file, but not after a failed
 // read) and the unfinished tail that moves on; `skipping` carries a line too long to hold from
 // part to part, its bytes dropped up to its LF, where it is refused.
@@ -202,16 +122,15 @@ void cut(Part& part, bool& skipping, bool at_end, bool read_failed) {
   part.carried = skipping || at_end ? 0 : tail;
 }
 
-// Fills part `number` with the tail of the part before and the next bytes of the source, and
-// cuts it. Sets `at_end` at the end of the source or when a read fails (with its errno).
-void fill(Ring& ring, std::size_t number, platform::ByteSource& source, bool& skipping, bool& at_end,
+// Fills the part with the tail of the part before (nullptr for the first) and the next bytes
+// of the source, and cuts it. Sets `at_end` at the end of the source or when a read fails
+// (with its errno).
+void fill(Part& part, const Part* before, platform::ByteSource& source, bool& skipping, bool& at_end,
           int& read_error) {
-  Part& part = ring.part(number);
   part.held = 0;
-  if (number > 0) {  // the part before is still in the ring, and its tail is not converted
-    const Part& before = ring.part(number - 1);
-    std::memcpy(part.bytes.get(), before.bytes.get() + before.complete, before.carried);
-    part.held = before.carried;
+  if (before) {  // its tail is not converted, so it may be read while the part is
+    std::memcpy(part.bytes.get(), before->bytes.get() + before->complete, before->carried);
+    part.held = before->carried;
   }
   while (part.held < part_bytes) {
     const platform::StreamResult read = source.read(part.bytes.get() + part.held, part_bytes - part.held);
@@ -225,27 +144,129 @@ void fill(Ring& ring, std::size_t number, platform::ByteSource& source, bool& sk
   cut(part, skipping, at_end, read_error != 0);
 }
 
+// The parts, numbered in file order from 0 (part n lives in slot n mod the ring's size), and
+// the threads that share the work: each converts the next part filled, and the one that holds
+// the turn at the input and output writes the parts converted in order and fills the slots
+// they leave. Whichever thread finds that work waiting takes the turn, so no thread stands
+// idle for the turn while parts wait, and no extra thread competes with those converting.
+class Conversion {
+ public:
+  Conversion(LineConverter& converter, platform::ByteSource& source, PartsSink& sink, unsigned jobs)
+      : converter_(converter), source_(source), sink_(sink), parts_(2 * std::size_t(jobs) + 2), jobs_(jobs) {}
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
+  ~Conversion() {  // memory that ran out leaves no thread running
+    stop();
+    for (std::thread& thread : others_) thread.join();
+  }
+
+  // Converts the whole source on this thread and up to jobs - 1 others.
+  PartsOutcome run() {
+    others_.reserve(jobs_ - 1);
+    for (unsigned i = 1; i < jobs_; ++i) {
+      try {
+        others_.emplace_back(&Conversion::work, this);
+      } catch (const std::system_error&) {  // no more threads to be had: fewer jobs
+        break;
+      }
+    }
+    work();
+    for (std::thread& thread : others_) thread.join();
+    others_.clear();
+    if (out_of_memory_) throw std::bad_alloc();
+    return outcome_;
+  }
+
+ private:
+  Part& part(std::size_t number) { return parts_[number % parts_.size()]; }
+
+  // Under the lock, as every member below but the turn's own state.
+  bool finished() const { return stopped_ || (at_end_ && written_ == filled_); }
+  bool can_write() { return written_ < filled_ && part(written_).converted; }
+  bool can_fill() const { return !at_end_ && filled_ - written_ < parts_.size(); }
+
+  void work() {
+    std::unique_lock lock(mutex_);
+    while (!finished()) {
+      if (!turn_taken_ && (can_write() || can_fill())) {
+        turn_taken_ = true;
+        take_turn(lock);
+        turn_taken_ = false;
+      } else if (taken_ < filled_) {
+        const std::size_t number = taken_++;
+        lock.unlock();
+        convert_part(converter_, part(number));
+        lock.lock();
+        part(number).converted = true;
+      } else {
+        changed_.wait(lock);
+      }
+    }
+    changed_.notify_all();  // the others end too
+  }
+
+  // One step of the turn: a fill while no part waits to be converted, else the next write,
+  // else a fill. The lock is let go around the reads and writes.
+  void take_turn(std::unique_lock<std::mutex>& lock) {
+    if (can_fill() && (taken_ == filled_ || !can_write())) return fill_next(lock);
+    const PartOutput& output = part(written_).output;
+    if (output.out_of_memory) {
+      out_of_memory_ = stopped_ = true;
+      return;
+    }
+    lock.unlock();
+    sink_.write(output.bytes.get(), output.size);
+    lock.lock();
+    outcome_.line_failed = outcome_.line_failed || output.failed;
+    ++written_;
+    if (sink_.failed()) stopped_ = true;  // nothing more is read
+  }
+
+  void fill_next(std::unique_lock<std::mutex>& lock) {
+    const std::size_t number = filled_;
+    Part& next = part(number);
+    const Part* before = number > 0 ? &part(number - 1) : nullptr;
+    lock.unlock();
+    bool at_end = false;
+    fill(next, before, source_, skipping_, at_end, outcome_.read_error);
+    lock.lock();
+    next.converted = false;
+    ++filled_;
+    at_end_ = at_end;
+    changed_.notify_one();
+  }
+
+  void stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  LineConverter& converter_;
+  platform::ByteSource& source_;
+  PartsSink& sink_;
+  std::vector<Part> parts_;
+  unsigned jobs_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t filled_ = 0, taken_ = 0, written_ = 0;
+  bool at_end_ = false;
+  bool stopped_ = false;  // after a failed write or memory that ran out
+  bool out_of_memory_ = false;
+  bool turn_taken_ = false;
+  bool skipping_ = false;  // the turn's own: in a line too long to hold
+  PartsOutcome outcome_;   // read_error the turn's own
+  std::vector<std::thread> others_;
+};
+
 }  // namespace
 
 PartsOutcome convert_in_parts(LineConverter& converter, platform::ByteSource& source, PartsSink& sink,
                               unsigned jobs) {
-  PartsOutcome outcome;
-  Ring ring(converter, jobs);
-  std::size_t filled = 0, written = 0;
-  bool at_end = false, skipping = false;
-  while (!sink.failed()) {
-    for (; !at_end && filled - written < ring.size(); ++filled) {
-      fill(ring, filled, source, skipping, at_end, outcome.read_error);
-      ring.hand_out(filled);
-    }
-    if (written == filled) break;
-    ring.await(written);
-    const PartOutput& output = ring.part(written++).output;
-    if (output.out_of_memory) throw std::bad_alloc();
-    sink.write(output.bytes.get(), output.size);
-    outcome.line_failed = outcome.line_failed || output.failed;
-  }
-  return outcome;
+  Conversion conversion(converter, source, sink, jobs);
+  return conversion.run();
 }
 
 }  // namespace degcalc::batch
