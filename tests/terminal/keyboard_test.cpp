@@ -45,14 +45,21 @@ std::string flushed_byte_check(int master, int terminal, bool descriptors_left) 
   ::cfmakeraw(&raw);
   ::tcsetattr(terminal, TCSANOW, &raw);
   install_terminal_guard();
-  if (!descriptors_left) {  // no room for another description of the terminal
-    const int lowest_free = ::dup(terminal);
-    ::close(lowest_free);
-    const rlimit none_left{rlim_t(lowest_free), rlim_t(lowest_free)};
+  FlushingHost host(terminal);
+  // No descriptor free while the keyboard is made, so it has no description of its own; the
+  // limit as it was after that (the sanitizers make pipes of their own while they check).
+  rlimit before{};
+  ::getrlimit(RLIMIT_NOFILE, &before);
+  const int spare = descriptors_left ? -1 : ::dup(terminal);
+  if (spare >= 0) {
+    const rlimit none_left{rlim_t(spare + 1), before.rlim_max};
     ::setrlimit(RLIMIT_NOFILE, &none_left);
   }
-  FlushingHost host(terminal);
   Keyboard keyboard(terminal, InputEncoding::utf8, host);
+  if (spare >= 0) {
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    ::close(spare);
+  }
   if (::write(master, "7", 1) != 1) return "could not type";
   pollfd typed{terminal, POLLIN, 0};
   if (::poll(&typed, 1, 2000) != 1) return "the typed byte never arrived";
