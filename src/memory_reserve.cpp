@@ -24,11 +24,31 @@ void give_back_reserve() {
   throw std::bad_alloc();
 }
 
+#if defined(_WIN32)
+// The Windows build's C++ run-time allocates a thread's exception state at the first
+// exception thrown on it, and ends the process when that allocation fails (the threads
+// library's once-objects and the emulated thread-local storage check nothing). Every ending
+// of a run is an exception, so the first one is thrown here, into the room that the reserve
+// has just given back.
+void prepare_first_exception() {
+  try {
+    throw 0;
+  } catch (int) {
+  }
+}
+#endif
+
 }  // namespace
 
 bool take_memory_reserve() {
   void* block = std::malloc(reserve_bytes);
   if (!block) return false;
+#if defined(_WIN32)
+  std::free(block);
+  prepare_first_exception();
+  block = std::malloc(reserve_bytes);
+  if (!block) return false;
+#endif
   reserve.store(block);
   std::set_new_handler(give_back_reserve);
   return true;

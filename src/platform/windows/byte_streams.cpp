@@ -167,16 +167,16 @@ class ProcessStreams final : public ByteStreams {
   DescriptorSink errors_{2};
 };
 
+// The process's streams are made before main(), not at their first use: a function's static
+// is guarded by a lock whose first use allocates, unchecked, in the threads library, so a
+// report of memory that ran out would end in a fault of that library instead.
+ProcessStreams process_streams;
+DescriptorSource standard_input(0, false);
+
 }  // namespace
 
-ByteStreams& process_byte_streams() {
-  static ProcessStreams streams;
-  return streams;
-}
+ByteStreams& process_byte_streams() { return process_streams; }
 
-ByteSource& process_standard_input() {
-  static DescriptorSource input(0, false);
-  return input;
-}
+ByteSource& process_standard_input() { return standard_input; }
 
 }  // namespace degcalc::platform::windows
