@@ -8,8 +8,9 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
-#if __has_include(<cxxabi.h>)
+#if __has_include(<cxxabi.h>) && !defined(__EMSCRIPTEN__)
 #include <cxxabi.h>
+#define DEGCALC_EXCEPTION_TYPE_KNOWN 1
 #endif
 
 #include "batch/batch_run.hpp"
@@ -114,12 +115,13 @@ int report_out_of_memory() {
 }
 
 // True when the exception being handled, if any, is a memory failure; false for any other.
+// (The web build's run-time cannot name the type: there only no exception at all counts.)
 bool memory_failure_escaped() {
-#if __has_include(<cxxabi.h>)
+#if defined(DEGCALC_EXCEPTION_TYPE_KNOWN)
   const std::type_info* escaped = abi::__cxa_current_exception_type();
   return !escaped || *escaped == typeid(std::bad_alloc);
 #else
-  return true;
+  return !std::current_exception();
 #endif
 }
 
