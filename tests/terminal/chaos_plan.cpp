@@ -76,6 +76,7 @@ constexpr KeyRow keys[] = {
     {1, "Alt-A", "\x1b" "a"},  {1, "Ctrl-J", "\n"},          {2, "Ctrl-C", "\x03"},
     {3, "Ctrl-Z", "\x1a"},     {3, "Ctrl-\\", "\x1c"},       {2, "Ctrl-S", "\x13"},
     {2, "Ctrl-Q", "\x11"},     {1, "Ctrl-U", "\x15"},
+    {2, "answer 45", "45\r"},  {2, "answer 3.4E38", "3.4E38\r"},  // the formula overflows on two
 };
 
 // Answers and pieces of answers: numbers in every notation the field reader knows, refused
@@ -171,6 +172,7 @@ Plan draw_plan(std::uint64_t seed, int most_steps) {
   plan.term = pick<TermRow>(random, terms).term;
   plan.environment = draw_environment(random, plan.term);
   draw_size(random, plan.rows, plan.columns);
+  plan.stdout_to_file = between(random, 0, 7) == 0;
   for (int n = between(random, 2, std::max(2, most_steps)); n > 0; --n) {
     const int pause = draw_pause(random);
     Step step = pick<StepRow>(random, steps).draw(random);
@@ -178,6 +180,7 @@ Plan draw_plan(std::uint64_t seed, int most_steps) {
     plan.steps.push_back(std::move(step));
   }
   plan.closing = between(random, 0, 9) < 6 ? Closing::enter : Closing::ending_signal;
+  plan.closing_answer = between(random, 0, 3) == 0 ? "3.4E38" : "";
   plan.closing_signal = ending_signals[between(random, 0, std::size(ending_signals) - 1)];
   plan.closing_pause_milliseconds = draw_pause(random);
   return plan;
@@ -187,10 +190,11 @@ std::string describe(const Plan& plan) {
   std::string text = "seed " + std::to_string(plan.seed) + ": TERM=" + (plan.term.empty() ? "(none)" : plan.term);
   for (const std::string& entry : plan.environment)
     if (entry.rfind("TERM=", 0) != 0 && entry.rfind("PATH=", 0) != 0) text += " " + entry;
-  text += " " + std::to_string(plan.rows) + "x" + std::to_string(plan.columns) + ":";
+  text += " " + std::to_string(plan.rows) + "x" + std::to_string(plan.columns);
+  text += plan.stdout_to_file ? ", standard output to a file:" : ":";
   for (const Step& step : plan.steps) text += " +" + std::to_string(step.pause_milliseconds) + "ms " + step.name + ";";
   text += " +" + std::to_string(plan.closing_pause_milliseconds) + "ms ";
-  text += plan.closing == Closing::enter ? std::string("close by answering")
+  text += plan.closing == Closing::enter ? "close by answering \"" + plan.closing_answer + "\""
                                          : std::string("close by SIG") + sigabbrev_np(plan.closing_signal);
   return text;
 }

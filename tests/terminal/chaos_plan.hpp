@@ -27,8 +27,10 @@ struct Plan {
   std::string term;  // "" when the environment has no TERM
   std::vector<std::string> environment;
   int rows = 25, columns = 80;
+  bool stdout_to_file = false;  // the display then reached through /dev/tty
   std::vector<Step> steps;
   Closing closing = Closing::enter;
+  std::string closing_answer;      // for Closing::enter: "" (0), or one the formula overflows on
   int closing_signal = 0;          // for Closing::ending_signal
   int closing_pause_milliseconds = 0;
 

@@ -67,6 +67,7 @@ class ChaosRun {
     o.rows = plan.rows;
     o.columns = plan.columns;
     o.environment = plan.environment;
+    o.stdout_to_file = plan.stdout_to_file;
     return o;
   }
 
@@ -78,6 +79,11 @@ class ChaosRun {
   void drain() {
     while (session_.read_some(0)) {
     }
+  }
+
+  bool title_written() const {
+    const std::string written = plan_.stdout_to_file ? session_.stdout_file() : session_.output();
+    return written.find("CONVERSION") != std::string::npos;
   }
 
   void look_at_modes() { seen_raw_ = seen_raw_ || (session_.modes_now().c_lflag & ISIG) == 0; }
@@ -100,8 +106,7 @@ class ChaosRun {
     look_at_modes();
     // In line mode the interrupt becomes the break key when the console is made, before
     // the program writes its title (what is written before may be the terminal's echo).
-    const bool starting =
-        plan_.line_mode() ? session_.output().find("CONVERSION") == std::string::npos : !seen_raw_;
+    const bool starting = plan_.line_mode() ? !title_written() : !seen_raw_;
     for (char c : keys) {
       if (c == '\r') ++allowed_.enters;
       if (c == '\x03') {
@@ -117,13 +122,14 @@ class ChaosRun {
     session_.type(keys);
   }
 
-  // The line is emptied and Enter pressed until the run ends: each empty answer is 0, and
-  // any key ends the closing prompt. A stopped run is continued first; in line mode output
+  // The line is emptied, the closing answer typed and Enter pressed until the run ends
+  // (the formula overflows on that answer, or each is 0); any key ends the closing prompt. A stopped run is continued first; in line mode output
   // stopped by Ctrl-S is let go on.
   void close_by_answering() {
     note("close by answering;");
     allowed_.enters = 3;
-    const std::string finish = plan_.line_mode() ? "\x11\x15\r" : "\x1b[H\x1b[1;5F\r";
+    const std::string finish =
+        (plan_.line_mode() ? "\x11\x15" : "\x1b[H\x1b[1;5F") + plan_.closing_answer + "\r";
     const long long deadline = now_ms() + answer_for_milliseconds;
     while (!session_.ended() && now_ms() < deadline) {
       if (continued_if_stopped()) continue;
