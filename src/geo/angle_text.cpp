@@ -42,9 +42,9 @@ AngleKind within_range(AngleKind kind, numbers::Extended value) {
 
 std::size_t write_angle(const numbers::Arithmetic& arithmetic, const GeoOptions& options, const Angle& angle,
                         AngleKind kind, char* out) {
-  std::uint64_t scaled = 0;
-  if (!options.to_dms && rounded_places_fast(angle, options.places_or_default(), scaled))
-    return write_fixed(scaled, angle.negative, options.places_or_default(), out);
+  FixedPlaces fixed;
+  if (!options.to_dms && rounded_places_fast(angle, options.places_or_default(), fixed))
+    return write_fixed(fixed, angle.negative, options.places_or_default(), out);
   const numbers::Extended value = angle_value(arithmetic, angle);
   kind = within_range(kind, value);
   if (!options.to_dms) return write_decimal(value, options.places_or_default(), out);

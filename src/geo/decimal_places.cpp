@@ -49,24 +49,24 @@ std::size_t write_decimal(numbers::Extended value, int places, char* out) {
 }
 
 std::size_t write_fixed(unsigned __int128 scaled, bool negative, int places, char* out) {
-  // The degrees and the places apart: each fits 64 bits (degrees below 10^9 + 1), and their
-  // digits are two short chains of divisions instead of one long one.
+  // Degrees and places apart: each fits 64 bits, and their digits are two short chains of
+  // divisions instead of one long one.
   const std::uint64_t unit = power_of_ten(places);
-  std::uint64_t degrees, fraction;
-  if (scaled >> 64 == 0) {
-    degrees = static_cast<std::uint64_t>(scaled) / unit;
-    fraction = static_cast<std::uint64_t>(scaled) % unit;
-  } else {
-    degrees = static_cast<std::uint64_t>(scaled / unit);
-    fraction = static_cast<std::uint64_t>(scaled % unit);
-  }
+  if (scaled >> 64 == 0)
+    return write_fixed({static_cast<std::uint64_t>(scaled) / unit, static_cast<std::uint64_t>(scaled) % unit}, negative,
+                       places, out);
+  return write_fixed({static_cast<std::uint64_t>(scaled / unit), static_cast<std::uint64_t>(scaled % unit)}, negative,
+                     places, out);
+}
+
+std::size_t write_fixed(FixedPlaces value, bool negative, int places, char* out) {
   std::size_t at = 0;
-  if (scaled != 0 && negative) out[at++] = '-';
-  const int whole_digits = digit_count(degrees);
-  put_digits_before(out + (at += static_cast<std::size_t>(whole_digits)), degrees, whole_digits);
+  if ((value.degrees | value.places) != 0 && negative) out[at++] = '-';
+  const int whole_digits = digit_count(value.degrees);
+  put_digits_before(out + (at += static_cast<std::size_t>(whole_digits)), value.degrees, whole_digits);
   if (places == 0) return at;
   out[at++] = '.';
-  put_digits_before(out + (at += static_cast<std::size_t>(places)), fraction, places);
+  put_digits_before(out + (at += static_cast<std::size_t>(places)), value.places, places);
   return at;
 }
 

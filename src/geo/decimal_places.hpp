@@ -36,7 +36,14 @@ inline std::uint64_t power_of_ten(int n) { return powers_of_ten[static_cast<std:
 // (room for longest_decimal_text bytes) and returns its length.
 std::size_t write_decimal(numbers::Extended value, int places, char* out);
 
+// A rounded magnitude as its whole degrees (below 10^10) and its places (below 10^places).
+struct FixedPlaces {
+  std::uint64_t degrees = 0;
+  std::uint64_t places = 0;
+};
+
 // The same from the rounded |value| * 10^places, below 10^24, and the value's sign.
 std::size_t write_fixed(unsigned __int128 scaled, bool negative, int places, char* out);
+std::size_t write_fixed(FixedPlaces value, bool negative, int places, char* out);
 
 }  // namespace degcalc::geo

@@ -27,7 +27,9 @@ bool fraction_of(const Angle& angle, Fraction& out) {
     // Trailing zeros change nothing; they are dropped only where they would exceed the bound.
     while (text.size() > places_fast_digits && text.back() == '0') text.remove_suffix(1);
     if (out.digits != 0 || text.size() > places_fast_digits) return false;
-    for (const char digit : text) out.digits_value = out.digits_value * 10 + static_cast<std::uint64_t>(digit - '0');
+    std::uint64_t sum = 0;
+    for (const char digit : text) sum = sum * 10 + static_cast<std::uint64_t>(digit - '0');
+    out.digits_value = sum;
     out.digits = static_cast<int>(text.size());
     out.seconds_per_unit = seconds_per_unit[i];
   }
@@ -36,7 +38,7 @@ bool fraction_of(const Angle& angle, Fraction& out) {
 
 }  // namespace
 
-bool rounded_places_fast(const Angle& angle, int places, std::uint64_t& scaled) {
+bool rounded_places_fast(const Angle& angle, int places, FixedPlaces& value) {
   Fraction fraction;
   if (!fraction_of(angle, fraction)) return false;
   // X = (seconds * 10^g + f * unit * 10^(g - digits)) / (3600 * 10^(g - places)), g the larger of
@@ -63,7 +65,14 @@ bool rounded_places_fast(const Angle& angle, int places, std::uint64_t& scaled) 
   const std::uint64_t twice = 2 * remainder;
   const std::uint64_t distance = twice > divisor ? twice - divisor : divisor - twice;
   if ((static_cast<u128>(distance) << places_guard_bits) <= static_cast<u128>(divisor) * (q + 1)) return false;
-  scaled = q + (twice > divisor);
+  // The quotient is below 2 * 10^places: at most two more whole degrees, and the places.
+  const std::uint64_t unit = power_of_ten(places);
+  value = {seconds / 3600, quotient + (twice > divisor)};
+  for (int carry = 0; carry < 2; ++carry) {
+    if (value.places < unit) break;
+    value.places -= unit;
+    ++value.degrees;
+  }
   return true;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 
+#include "geo/decimal_places.hpp"
 #include "geo/notation_reader.hpp"
 
 namespace degcalc::geo {
@@ -24,9 +25,9 @@ inline constexpr int places_guard_bits = 60;
 // most 15 digits and 15 places every intermediate fits 64 bits.
 inline constexpr std::size_t places_fast_digits = 15;
 
-// round(|angle| * 10^places) into `scaled` and true, or false where the guard or the bounds
+// round(|angle| * 10^places), as whole degrees and places, into `value` and true, or false where the guard or the bounds
 // say no (a fraction in more than one component, more than places_fast_digits fraction
 // digits, a result of 2^64 or more, a value too near a tie). `places` is 0 to 15.
-bool rounded_places_fast(const Angle& angle, int places, std::uint64_t& scaled);
+bool rounded_places_fast(const Angle& angle, int places, FixedPlaces& value);
 
 }  // namespace degcalc::geo

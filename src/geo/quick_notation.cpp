@@ -33,12 +33,22 @@ struct Cursor {
   void skip_spaces() {
     while (at < line.size() && line[at] == ' ') ++at;
   }
+  // The end of the digits from `from` on. Locals, not members: a store through a byte
+  // pointer could change any member, so the compiler would keep them in memory.
+  std::size_t digits_end(std::size_t from) const {
+    const char* const text = line.data();
+    std::size_t end = from;
+    while (end < line.size() && static_cast<unsigned char>(text[end] - '0') < 10) ++end;
+    return end;
+  }
   // Digits (at least one, at most nine, so that the value never reaches the reader's cap).
   bool integer(std::uint64_t& value) {
-    const std::size_t start = at;
-    value = 0;
-    while (class_at() == digit) value = value * 10 + static_cast<std::uint64_t>(line[at++] - '0');
-    return at > start && at - start <= 9;
+    const std::size_t start = at, end = digits_end(at);
+    std::uint64_t sum = 0;
+    for (std::size_t i = start; i < end; ++i) sum = sum * 10 + static_cast<std::uint64_t>(line[i] - '0');
+    value = sum;
+    at = end;
+    return end > start && end - start <= 9;
   }
   // Digits, then a point and at least one digit when a point follows.
   bool number(Component& c, std::uint64_t below) {
@@ -46,7 +56,7 @@ struct Cursor {
     if (!integer(c.integer) || c.integer >= below) return false;
     if (take('.')) {
       const std::size_t fraction = at;
-      while (class_at() == digit) ++at;
+      at = digits_end(at);
       if (at == fraction || at - fraction > most_fraction_digits) return false;
       c.fraction = line.substr(fraction, at - fraction);
     }

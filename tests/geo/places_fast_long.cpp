@@ -50,7 +50,7 @@ std::string extended_text(const numbers::Arithmetic& arithmetic, const Angle& an
 
 // True when the fast way declines or writes the extended formula's text.
 bool agrees(const numbers::Arithmetic& arithmetic, const Angle& angle, int places, bool* taken = nullptr) {
-  std::uint64_t scaled = 0;
+  FixedPlaces scaled;
   const bool fast = rounded_places_fast(angle, places, scaled);
   if (taken) *taken = fast;
   if (!fast) return true;
@@ -155,7 +155,7 @@ TEST_P(PlacesFast, AgreesNextToEveryKindOfTie) {
 // Just outside the domain the fast way must decline, or the sweeps above would not cover it.
 TEST(PlacesFastDomain, DeclinesOutsideItsBounds) {
   Written w;
-  std::uint64_t scaled = 0;
+  FixedPlaces scaled;
   set(w, false, 1, 0, 0, 0, 1234567890123456, 16);
   EXPECT_FALSE(rounded_places_fast(w.angle, 6, scaled)) << "sixteen fraction digits";
   set(w, false, 1, 0, 0, 0, 5, 1);
