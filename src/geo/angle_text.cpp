@@ -40,14 +40,17 @@ AngleKind within_range(AngleKind kind, numbers::Extended value) {
 
 }  // namespace
 
+std::size_t write_decimal_angle(const numbers::Arithmetic& arithmetic, const Angle& angle, int places, char* out) {
+  FixedPlaces fixed;
+  if (rounded_places_fast(angle, places, fixed)) return write_fixed(fixed, angle.negative, places, out);
+  return write_decimal(angle_value(arithmetic, angle), places, out);
+}
+
 std::size_t write_angle(const numbers::Arithmetic& arithmetic, const GeoOptions& options, const Angle& angle,
                         AngleKind kind, char* out) {
-  FixedPlaces fixed;
-  if (!options.to_dms && rounded_places_fast(angle, options.places_or_default(), fixed))
-    return write_fixed(fixed, angle.negative, options.places_or_default(), out);
+  if (!options.to_dms) return write_decimal_angle(arithmetic, angle, options.places_or_default(), out);
   const numbers::Extended value = angle_value(arithmetic, angle);
   kind = within_range(kind, value);
-  if (!options.to_dms) return write_decimal(value, options.places_or_default(), out);
   return write_dms(value, options.places_or_default(), kind, options.colons ? DmsForm::colons : DmsForm::symbols, out);
 }
 

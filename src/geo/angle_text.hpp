@@ -16,6 +16,10 @@ inline constexpr std::size_t longest_angle_text = 48;
 // The kind that an angle's own hemisphere letter gives it, or unknown.
 AngleKind kind_of(const Angle& angle);
 
+// Decimal degrees at `places`: the whole-number way where it decides, the extended formula
+// elsewhere.
+std::size_t write_decimal_angle(const numbers::Arithmetic& arithmetic, const Angle& angle, int places, char* out);
+
 // `kind` matters to --to-dms only: its hemisphere letters.
 std::size_t write_angle(const numbers::Arithmetic& arithmetic, const GeoOptions& options, const Angle& angle,
                         AngleKind kind, char* out);

@@ -5,6 +5,7 @@
 
 #include "geo/angle_text.hpp"
 #include "geo/notation_reader.hpp"
+#include "geo/quick_notation.hpp"
 
 namespace degcalc::geo {
 namespace {
@@ -16,10 +17,28 @@ std::size_t put(char* out, std::size_t at, std::string_view text) {
   return at + text.size();
 }
 
+// Decimal degrees for a line of the quick reader's forms, which have no hemisphere letters
+// (no kinds, no refusal of a pair), straight from its angles without a full Reading; 0 for a
+// line of other forms.
+std::size_t common_decimal_line(const numbers::Arithmetic& arithmetic, std::string_view line, int places, char* out) {
+  Angle angles[2];
+  int count = 0;
+  char separator = ' ';
+  if (!read_common_coordinates(line, angles, count, separator)) return 0;
+  std::size_t at = write_decimal_angle(arithmetic, angles[0], places, out);
+  if (count == 1) return at;
+  out[at++] = separator;
+  return at + write_decimal_angle(arithmetic, angles[1], places, out + at);
+}
+
 }  // namespace
 
 CoordinateOutcome convert_coordinates(const numbers::Arithmetic& arithmetic, const GeoOptions& options,
                                       std::string_view line, std::string_view line_end, char* out) {
+  if (!options.to_dms) {
+    if (const std::size_t length = common_decimal_line(arithmetic, line, options.places_or_default(), out))
+      return {put(out, length, line_end), false};
+  }
   const Reading reading = read_coordinates(line);
   std::size_t at = 0;
   if (reading.angles < 0) {

@@ -2,6 +2,7 @@
 // binary exponent, the dropped bits against one half.
 #include "geo/decimal_places.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -41,6 +42,23 @@ int digit_count(std::uint64_t value) {
   return count;
 }
 
+// The eight digits of a value below 10^8 as text, the first in the lowest byte: split into
+// halves, quarters and digits in every lane of one word at once (each lane's product stays
+// inside the lane; the masks drop what the next lane shifts in).
+std::uint64_t eight_digits(std::uint64_t value) {
+  const std::uint64_t halves = value / 10000 | (value % 10000) << 32;
+  const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007F;
+  const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000F;
+  return (tens | (quarters - tens * 10) << 8) + 0x3030303030303030;
+}
+
+// The last `count` (1 to 8) of a value's eight digits at `out`, in one store of eight bytes.
+void put_last_digits(char* out, std::uint64_t value, int count) {
+  const std::uint64_t text = eight_digits(value) >> (8 * (8 - count));
+  std::memcpy(out, &text, sizeof text);
+}
+
 }  // namespace
 
 std::size_t write_decimal(numbers::Extended value, int places, char* out) {
@@ -63,11 +81,23 @@ std::size_t write_fixed(FixedPlaces value, bool negative, int places, char* out)
   std::size_t at = 0;
   if ((value.degrees | value.places) != 0 && negative) out[at++] = '-';
   const int whole_digits = digit_count(value.degrees);
-  put_digits_before(out + (at += static_cast<std::size_t>(whole_digits)), value.degrees, whole_digits);
+  constexpr bool words = std::endian::native == std::endian::little;
+  // Eight-byte stores may write past the text, never past longest_decimal_text: those bytes
+  // are the point and places that follow, or the room's spare.
+  if (words && whole_digits <= 8) put_last_digits(out + at, value.degrees, whole_digits);
+  else put_digits_before(out + at + static_cast<std::size_t>(whole_digits), value.degrees, whole_digits);
+  at += static_cast<std::size_t>(whole_digits);
   if (places == 0) return at;
   out[at++] = '.';
-  put_digits_before(out + (at += static_cast<std::size_t>(places)), value.places, places);
-  return at;
+  if (words && places <= 8) {
+    put_last_digits(out + at, value.places, places);
+  } else if (words) {
+    put_last_digits(out + at, value.places / 100000000, places - 8);
+    put_last_digits(out + at + static_cast<std::size_t>(places - 8), value.places % 100000000, 8);
+  } else {
+    put_digits_before(out + at + static_cast<std::size_t>(places), value.places, places);
+  }
+  return at + static_cast<std::size_t>(places);
 }
 
 }  // namespace degcalc::geo

@@ -33,7 +33,8 @@ inline constexpr std::array<std::uint64_t, 19> powers_of_ten = [] {
 inline std::uint64_t power_of_ten(int n) { return powers_of_ten[static_cast<std::size_t>(n)]; }
 
 // `value` is finite with a magnitude below 10^9; `places` is 0 to 15. Writes the text to `out`
-// (room for longest_decimal_text bytes) and returns its length.
+// (room for longest_decimal_text bytes, some of which past the text may be overwritten) and
+// returns its length.
 std::size_t write_decimal(numbers::Extended value, int places, char* out);
 
 // A rounded magnitude as its whole degrees (below 10^10) and its places (below 10^places).

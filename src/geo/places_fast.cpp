@@ -19,20 +19,24 @@ struct Fraction {
 
 // False for a second fraction or one beyond places_fast_digits.
 bool fraction_of(const Angle& angle, Fraction& out) {
-  const Component* components[3] = {&angle.degrees, &angle.minutes, &angle.seconds};
-  constexpr std::uint64_t seconds_per_unit[3] = {3600, 60, 1};
-  for (int i = 0; i < 3; ++i) {
-    std::string_view text = components[i]->fraction;
-    if (text.empty()) continue;
-    // Trailing zeros change nothing; they are dropped only where they would exceed the bound.
-    while (text.size() > places_fast_digits && text.back() == '0') text.remove_suffix(1);
-    if (out.digits != 0 || text.size() > places_fast_digits) return false;
-    std::uint64_t sum = 0;
-    for (const char digit : text) sum = sum * 10 + static_cast<std::uint64_t>(digit - '0');
-    out.digits_value = sum;
-    out.digits = static_cast<int>(text.size());
-    out.seconds_per_unit = seconds_per_unit[i];
+  const std::string_view degrees = angle.degrees.fraction, minutes = angle.minutes.fraction;
+  std::string_view text = angle.seconds.fraction;
+  out.seconds_per_unit = 1;
+  if (text.empty()) {
+    text = minutes.empty() ? degrees : minutes;
+    out.seconds_per_unit = minutes.empty() ? 3600 : 60;
+    if (text.empty()) return true;
+    if (!minutes.empty() && !degrees.empty()) return false;
+  } else if (!minutes.empty() || !degrees.empty()) {
+    return false;
   }
+  // Trailing zeros change nothing; they are dropped only where they would exceed the bound.
+  while (text.size() > places_fast_digits && text.back() == '0') text.remove_suffix(1);
+  if (text.size() > places_fast_digits) return false;
+  std::uint64_t sum = 0;
+  for (const char digit : text) sum = sum * 10 + static_cast<std::uint64_t>(digit - '0');
+  out.digits_value = sum;
+  out.digits = static_cast<int>(text.size());
   return true;
 }
 

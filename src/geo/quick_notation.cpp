@@ -43,12 +43,15 @@ struct Cursor {
   }
   // Digits (at least one, at most nine, so that the value never reaches the reader's cap).
   bool integer(std::uint64_t& value) {
-    const std::size_t start = at, end = digits_end(at);
+    const char* const text = line.data();
+    std::size_t end = at;
     std::uint64_t sum = 0;
-    for (std::size_t i = start; i < end; ++i) sum = sum * 10 + static_cast<std::uint64_t>(line[i] - '0');
+    for (unsigned digit; end < line.size() && (digit = static_cast<unsigned char>(text[end] - '0')) < 10; ++end)
+      sum = sum * 10 + digit;
+    const bool nine_at_most = end > at && end - at <= 9;
     value = sum;
     at = end;
-    return end > start && end - start <= 9;
+    return nine_at_most;
   }
   // Digits, then a point and at least one digit when a point follows.
   bool number(Component& c, std::uint64_t below) {
@@ -90,27 +93,31 @@ bool angle_then_boundary(Cursor& cursor, Angle& a, bool& ended) {
 
 }  // namespace
 
-bool read_common_coordinates(std::string_view line, Reading& reading) {
+bool read_common_coordinates(std::string_view line, Angle (&angles)[2], int& count, char& pair_separator) {
   Cursor cursor{line};
   bool ended = false;
   // A blank-only line, leading blanks and the like are the reader's.
   if (cursor.class_at() != digit && !(cursor.at < line.size() && (line[0] == '-' || line[0] == '+'))) return false;
-  if (!angle_then_boundary(cursor, reading.angle[0], ended)) return false;
+  if (!angle_then_boundary(cursor, angles[0], ended)) return false;
   cursor.skip_spaces();
-  if (cursor.at_end()) return reading.angles = 1, true;
+  if (cursor.at_end()) return count = 1, true;
   if (cursor.class_at() == separator) {
-    reading.separator = line[cursor.at++];
+    pair_separator = line[cursor.at++];
     cursor.skip_spaces();
   } else if (!ended || cursor.at == 0 || line[cursor.at - 1] != ' ') {
     return false;  // "40 26 46" and the like: blank-separated numbers of one angle
   }
   if (cursor.class_at() != digit && !(cursor.at < line.size() && (line[cursor.at] == '-' || line[cursor.at] == '+')))
     return false;
-  if (!angle_then_boundary(cursor, reading.angle[1], ended)) return false;
+  if (!angle_then_boundary(cursor, angles[1], ended)) return false;
   cursor.skip_spaces();
   if (!cursor.at_end()) return false;
-  reading.angles = 2;
+  count = 2;
   return true;
+}
+
+bool read_common_coordinates(std::string_view line, Reading& reading) {
+  return read_common_coordinates(line, reading.angle, reading.angles, reading.separator);
 }
 
 }  // namespace degcalc::geo

@@ -14,4 +14,8 @@ namespace degcalc::geo {
 // notation reader, which has the final word and all the messages.
 bool read_common_coordinates(std::string_view line, Reading& reading);
 
+// The same reading into `angles` (default ones, which it fills), their count (1 or 2) and the
+// separator of a pair: for a caller that needs no more of a Reading.
+bool read_common_coordinates(std::string_view line, Angle (&angles)[2], int& count, char& separator);
+
 }  // namespace degcalc::geo
