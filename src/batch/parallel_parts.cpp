@@ -47,7 +47,7 @@ struct PartOutput {
 };
 
 // A part of the file: its bytes, its complete lines [begin, complete), the tail after them
-// that the next part begins with, and its output. The thread at the turn fills and cuts it, one
+// that the next part begins with, and its output. The thread at the input fills and cuts it, one
 // worker converts it. Each part has cache lines of its own, as each worker writes its own.
 struct alignas(64) Part {
   std::unique_ptr<std::uint8_t[]> bytes = std::make_unique_for_overwrite<std::uint8_t[]>(part_bytes + 1);
@@ -145,10 +145,11 @@ void fill(Part& part, const Part* before, platform::ByteSource& source, bool& sk
 }
 
 // The parts, numbered in file order from 0 (part n lives in slot n mod the ring's size), and
-// the threads that share the work: each converts the next part filled, and the one that holds
-// the turn at the input and output writes the parts converted in order and fills the slots
-// they leave. Whichever thread finds that work waiting takes the turn, so no thread stands
-// idle for the turn while parts wait, and no extra thread competes with those converting.
+// the threads that share the work: each converts the next part filled; one at a time fills
+// the free slots from the input, and one at a time writes the converted parts in order, each
+// whichever thread finds that work waiting. So no thread stands idle while a part waits for
+// it, no extra thread competes with those converting, and a write that is slow to return
+// holds up neither the input nor the conversions while the ring has room.
 class Conversion {
  public:
   Conversion(LineConverter& converter, platform::ByteSource& source, PartsSink& sink, unsigned jobs)
@@ -180,18 +181,19 @@ class Conversion {
  private:
   Part& part(std::size_t number) { return parts_[number % parts_.size()]; }
 
-  // Under the lock, as every member below but the turn's own state.
+  // Under the lock, as every member below but the input's and the output's own state.
   bool finished() const { return stopped_ || (at_end_ && written_ == filled_); }
-  bool can_write() { return written_ < filled_ && part(written_).converted; }
-  bool can_fill() const { return !at_end_ && filled_ - written_ < parts_.size(); }
+  bool can_write() { return !writing_ && written_ < filled_ && part(written_).converted; }
+  bool can_fill() const { return !filling_ && !at_end_ && filled_ - written_ < parts_.size(); }
 
+  // A fill first while no part waits to be converted, then a write, then the next part.
   void work() {
     std::unique_lock lock(mutex_);
     while (!finished()) {
-      if (!turn_taken_ && (can_write() || can_fill())) {
-        turn_taken_ = true;
-        take_turn(lock);
-        turn_taken_ = false;
+      if (can_fill() && (taken_ == filled_ || !can_write())) {
+        fill_next(lock);
+      } else if (can_write()) {
+        write_next(lock);
       } else if (taken_ < filled_) {
         const std::size_t number = taken_++;
         lock.unlock();
@@ -205,31 +207,34 @@ class Conversion {
     changed_.notify_all();  // the others end too
   }
 
-  // One step of the turn: a fill while no part waits to be converted, else the next write,
-  // else a fill. The lock is let go around the reads and writes.
-  void take_turn(std::unique_lock<std::mutex>& lock) {
-    if (can_fill() && (taken_ == filled_ || !can_write())) return fill_next(lock);
+  // The lock is let go around the reads and writes.
+  void write_next(std::unique_lock<std::mutex>& lock) {
     const PartOutput& output = part(written_).output;
     if (output.out_of_memory) {
       out_of_memory_ = stopped_ = true;
       return;
     }
+    writing_ = true;
     lock.unlock();
     sink_.write(output.bytes.get(), output.size);
     lock.lock();
+    writing_ = false;
     outcome_.line_failed = outcome_.line_failed || output.failed;
     ++written_;
     if (sink_.failed()) stopped_ = true;  // nothing more is read
+    changed_.notify_one();  // a slot is free, and the next part may wait to be written
   }
 
   void fill_next(std::unique_lock<std::mutex>& lock) {
     const std::size_t number = filled_;
     Part& next = part(number);
     const Part* before = number > 0 ? &part(number - 1) : nullptr;
+    filling_ = true;
     lock.unlock();
     bool at_end = false;
     fill(next, before, source_, skipping_, at_end, outcome_.read_error);
     lock.lock();
+    filling_ = false;
     next.converted = false;
     ++filled_;
     at_end_ = at_end;
@@ -255,9 +260,9 @@ class Conversion {
   bool at_end_ = false;
   bool stopped_ = false;  // after a failed write or memory that ran out
   bool out_of_memory_ = false;
-  bool turn_taken_ = false;
-  bool skipping_ = false;  // the turn's own: in a line too long to hold
-  PartsOutcome outcome_;   // read_error the turn's own
+  bool filling_ = false, writing_ = false;
+  bool skipping_ = false;  // the input's own: in a line too long to hold
+  PartsOutcome outcome_;   // its read_error the input's own
   std::vector<std::thread> others_;
 };
 

@@ -1,5 +1,6 @@
 // Plain byte streams for the runs that use no console (the batch mode, --help and --version):
-// named files and the standard streams, read and written in blocks.
+// named files and the standard streams, read and written in blocks. A source and a sink may
+// be used from two threads at once, each by one thread at a time.
 #pragma once
 #include <cstddef>
 #include <cstdint>

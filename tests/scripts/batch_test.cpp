@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@ namespace {
 
 // What the batch did with its streams, in order: "read", "write:<bytes>".
 using Log = std::vector<std::string>;
+
+// The parts of a large file are read and written from two threads at once.
+void note(Log& log, std::string entry) {
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  log.push_back(std::move(entry));
+}
 
 struct Piece {
   std::string bytes;
@@ -32,7 +40,7 @@ class ScriptedSource final : public platform::ByteSource {
   bool ready() override { return pieces_.empty() || pieces_.front().ready; }
   std::uint64_t regular_bytes_left() override { return regular_size_; }
   platform::StreamResult read(std::uint8_t* into, std::size_t room) override {
-    log_.push_back("read");
+    note(log_, "read");
     if (largest_read_) *largest_read_ = std::max(*largest_read_, room);
     if (pieces_.empty()) return {0, 0};
     Piece& piece = pieces_.front();
@@ -67,7 +75,7 @@ class RecordingSink final : public platform::ByteSink {
     const std::string text(reinterpret_cast<const char*>(bytes), count);
     bytes_ += text;
     ++writes_;
-    if (log_) log_->push_back("write:" + text);
+    if (log_) note(*log_, "write:" + text);
     return 0;
   }
   std::string bytes_;
