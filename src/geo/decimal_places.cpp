@@ -80,13 +80,19 @@ std::size_t write_fixed(unsigned __int128 scaled, bool negative, int places, cha
 std::size_t write_fixed(FixedPlaces value, bool negative, int places, char* out) {
   std::size_t at = 0;
   if ((value.degrees | value.places) != 0 && negative) out[at++] = '-';
-  const int whole_digits = digit_count(value.degrees);
   constexpr bool words = std::endian::native == std::endian::little;
-  // Eight-byte stores may write past the text, never past longest_decimal_text: those bytes
-  // are the point and places that follow, or the room's spare.
-  if (words && whole_digits <= 8) put_last_digits(out + at, value.degrees, whole_digits);
-  else put_digits_before(out + at + static_cast<std::size_t>(whole_digits), value.degrees, whole_digits);
-  at += static_cast<std::size_t>(whole_digits);
+  if (value.degrees < 100) {  // most coordinates: one table entry
+    const char* const pair = &digit_pairs[2 * value.degrees];
+    if (value.degrees >= 10) out[at++] = pair[0];
+    out[at++] = pair[1];
+  } else {
+    const int whole_digits = digit_count(value.degrees);
+    // Eight-byte stores may write past the text, never past longest_decimal_text: those bytes
+    // are the point and places that follow, or the room's spare.
+    if (words && whole_digits <= 8) put_last_digits(out + at, value.degrees, whole_digits);
+    else put_digits_before(out + at + static_cast<std::size_t>(whole_digits), value.degrees, whole_digits);
+    at += static_cast<std::size_t>(whole_digits);
+  }
   if (places == 0) return at;
   out[at++] = '.';
   if (words && places <= 8) {
