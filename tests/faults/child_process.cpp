@@ -117,6 +117,11 @@ void exchange(int& feed, const ChildRequest& request, int& out, int& err, ChildR
       const ssize_t n = ::read(*readers[i], buffer, sizeof buffer);
       if (n > 0) sinks[i]->append(buffer, static_cast<std::size_t>(n));
       else close_fd(*readers[i]);
+      const std::size_t line_end = run.output.find('\n');
+      if (i == 0 && request.out == StdoutKind::first_line && line_end != std::string::npos) {
+        run.output.resize(line_end + 1);
+        close_fd(out);
+      }
     }
   }
 }
@@ -174,7 +179,8 @@ ChildRun run_program(const std::string& binary, const ChildRequest& request) {
     case StdinKind::shared: plan.stdin_fd = ::fcntl(request.input_descriptor, F_DUPFD_CLOEXEC, 0); break;
   }
   switch (request.out) {
-    case StdoutKind::captured: {
+    case StdoutKind::captured:
+    case StdoutKind::first_line: {
       Pipe p;
       plan.stdout_fd = p.write;
       out = p.read;

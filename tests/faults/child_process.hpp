@@ -20,6 +20,8 @@ enum class StdoutKind {
   captured,     // a pipe the test reads
   full,         // /dev/full: every write fails with ENOSPC
   closed_pipe,  // a pipe whose reading end is already closed: every write fails with EPIPE
+  first_line,   // a pipe whose reader takes the first line and goes (as `| head -1`); output
+                // holds that line
   null,         // /dev/null
   size_limited, // a file under a file-size limit of 0 (ulimit -f 0): every write is too big
   closed,       // descriptor 1 not open at all

@@ -20,6 +20,7 @@ ProgramResult run_program_at(const char* path, const ProgramRun& run) {
   request.input_descriptor = run.input_descriptor;
   request.out = run.output_closed              ? faults::StdoutKind::closed
                 : run.output_reader_gone     ? faults::StdoutKind::closed_pipe
+                : run.output_first_line      ? faults::StdoutKind::first_line
                 : run.output_descriptor >= 0 ? faults::StdoutKind::shared
                                              : faults::StdoutKind::captured;
   request.output_descriptor = run.output_descriptor;

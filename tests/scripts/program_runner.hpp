@@ -16,6 +16,7 @@ struct ProgramRun {
   int output_descriptor = -1;  // this open file
   bool output_closed = false;  // descriptor 1 not open
   bool output_reader_gone = false;  // a pipe whose reader has closed it
+  bool output_first_line = false;   // a pipe whose reader takes the first line and goes
   std::vector<std::string> environment;  // NAME=value entries besides PATH
 };
 

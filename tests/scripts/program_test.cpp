@@ -202,12 +202,14 @@ TEST(BatchProgram, LineLimitCountsTheLineWithoutItsEnd) {
 
 // Closed and broken standard streams: one rule on every system. A closed stream fails every
 // read and write (the interactive run ignores failed writes, as it always does); the reader
-// of the output pipe gone ends a batch silently with 141, as shells report a filter that
-// SIGPIPE ended.
+// of the output pipe gone, before the run or after its first line, ends a batch silently with
+// 141, as shells report a filter that SIGPIPE ended.
+enum class Reader { stays, gone, leaves_after_first_line };
 struct StreamCase {
   const char* name;
   std::vector<std::string> arguments;
-  bool input_closed, output_closed, reader_gone;
+  bool input_closed, output_closed;
+  Reader reader;
   const char* output_holds;  // nullptr: nothing is written
   const char* errors;
   int status;
@@ -220,11 +222,12 @@ TEST_P(StreamRule, SameOnEverySystem) {
   ProgramRun run;
   run.arguments = c.arguments;
   run.input = c.arguments.empty() ? "45\r\n30\r\n0\r\n\r\n" : "45,30\n1,2,3\n";
-  if (c.reader_gone)
-    for (int i = 0; i < 20000; ++i) run.input += "1\n";  // more than a pipe holds
+  if (c.reader != Reader::stays)
+    for (int i = 0; i < 100000; ++i) run.input += "1\n";  // results of more than a pipe holds
   run.input_closed = c.input_closed;
   run.output_closed = c.output_closed;
-  run.output_reader_gone = c.reader_gone;
+  run.output_reader_gone = c.reader == Reader::gone;
+  run.output_first_line = c.reader == Reader::leaves_after_first_line;
   const ProgramResult r = run_program(run);
   if (c.output_holds) EXPECT_NE(r.output.find(c.output_holds), std::string::npos) << r.output;
   else EXPECT_EQ(r.output, "");
@@ -236,16 +239,21 @@ const std::vector<std::string> batch{"--batch"};
 INSTANTIATE_TEST_SUITE_P(
     ClosedAndBroken, StreamRule,
     testing::Values(
-        StreamCase{"BatchClosedOutput", batch, false, true, false, nullptr,
+        StreamCase{"BatchClosedOutput", batch, false, true, Reader::stays, nullptr,
                    "degcalc: standard output: Bad file descriptor\n", 2},
-        StreamCase{"BatchClosedInput", batch, true, false, false, nullptr, "degcalc: -: Bad file descriptor\n", 2},
-        StreamCase{"BatchReaderGone", batch, false, false, true, nullptr, "", 141},
-        StreamCase{"HelpClosedOutput", {"--help"}, false, true, false, nullptr,
+        StreamCase{"BatchClosedInput", batch, true, false, Reader::stays, nullptr,
+                   "degcalc: -: Bad file descriptor\n", 2},
+        StreamCase{"BatchReaderGone", batch, false, false, Reader::gone, nullptr, "", 141},
+        StreamCase{"BatchReaderLeavesAfterFirstLine", batch, false, false, Reader::leaves_after_first_line,
+                   "45.5\n", "", 141},
+        StreamCase{"HelpClosedOutput", {"--help"}, false, true, Reader::stays, nullptr,
                    "degcalc: standard output: Bad file descriptor\n", 2},
-        StreamCase{"InteractiveClosedInput", {}, true, false, false,
+        StreamCase{"InteractiveClosedInput", {}, true, false, Reader::stays,
                    "\r\nDevice I/O error in module DEGCALC1 at address 0B2F:", "", 1},
-        StreamCase{"InteractiveClosedOutput", {}, false, true, false, nullptr, "", 0},
-        StreamCase{"InteractiveReaderGone", {}, false, false, true, nullptr, "", 0}),
+        StreamCase{"InteractiveClosedOutput", {}, false, true, Reader::stays, nullptr, "", 0},
+        StreamCase{"InteractiveReaderGone", {}, false, false, Reader::gone, nullptr, "", 0},
+        StreamCase{"InteractiveReaderLeavesAfterFirstLine", {}, false, false, Reader::leaves_after_first_line,
+                   "\n", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file that is standard output too is refused before a byte of it is read, by name or as
