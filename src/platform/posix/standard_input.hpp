@@ -25,7 +25,9 @@ class StandardInput {
 
  private:
   bool in_blocks_ = false;
-  std::array<std::uint8_t, 1 << 16> block_{};
+  // Not cleared: only the bytes that a read put there are handed out, and clearing 64 KiB
+  // would touch sixteen pages at every start, where a short input touches one.
+  std::array<std::uint8_t, 1 << 16> block_;
   InputBuffer buffer_{block_};
 };
 
