@@ -2,13 +2,17 @@
 // on the terminal (the cells the program writes with WriteConsoleOutputW, the cursor's
 // position and visibility) and makes console key events from the terminal's bytes. What the
 // runs cover is the program's own side of that: the whole procedure's final screen, editing
-// keys as wine delivers them, a refused answer, the break key and the closing prompt, and the
-// screen's size and viewport from the window's size.
+// keys as wine delivers them, a refused answer, the break key and the closing prompt, the
+// screen's size and viewport from the window's size, and memory that runs out.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "procedure_screen.hpp"
 #include "pty_session.hpp"
@@ -186,6 +190,71 @@ TEST(WineConsole, EditingKeys) {
   s.type("\r");
   ASSERT_TRUE(s.wait_for_text(11, "Minutes", step_milliseconds)) << s.terminal().screen_text();
   EXPECT_EQ(s.terminal().row_text(10), degrees_prompt + "7");
+}
+
+// Answers each prompt once it is there, and the closing prompt wherever it comes (an error
+// report has one too); the exit status, or none when the run did not end.
+std::optional<int> answer_until_the_end(PtySession& s) {
+  const std::pair<int, const char*> answers[] = {{10, "45\r"}, {11, "30\r"}, {12, "0\r"}};
+  const std::string* prompts[] = {&degrees_prompt, &minutes_prompt, &seconds_prompt};
+  auto closing = [&] { return s.terminal().screen_text().find("press ENTER") != std::string::npos; };
+  for (int step = 0; step < 3 && !s.ended() && !closing(); ++step) {
+    const auto [row, keys] = answers[step];
+    const std::string prompt = without_trailing_blanks(*prompts[step]);
+    const bool asked = s.wait_until(
+        [&] {
+          const CursorLook c = s.terminal().cursor();
+          return s.ended() || closing() ||
+                 (s.terminal().row_text(row) == prompt && c.visible && c.row == row);
+        },
+        step == 0 ? start_up_milliseconds : step_milliseconds);
+    if (!asked || s.ended() || closing()) break;
+    s.type(keys);
+  }
+  if (s.wait_until([&] { return s.ended() || closing(); }, step_milliseconds) && !s.ended()) {
+    s.pump(200);  // past the closing prompt's pause, which drops keys typed before it
+    s.type("\r");
+  }
+  return s.wait_exit(step_milliseconds);
+}
+
+// Memory that runs out on wine's console, at each point where the bytes in use reach a new
+// most (found and failed as wine_faults_test.cpp does for redirected runs, with the same copy
+// of the program and its limited heap): the error 7 report on the console and status 1, or
+// the whole run; never a fault of the run-time; the cursor handed back.
+TEST(WineConsole, MemoryThatRunsOutIsReportedOnTheConsole) {
+  const std::string records_path = testing::TempDir() + "degcalc-console-heap-records";
+  SessionOptions o = options();
+  o.program = DEGCALC_WINE_LIMITED_HEAP;
+  std::vector<std::size_t> limits{0};
+  {
+    SessionOptions whole = o;
+    whole.environment.push_back("DEGCALC_HEAP_RECORDS=" + records_path);
+    PtySession s(whole);
+    const auto status = answer_until_the_end(s);
+    ASSERT_TRUE(status.has_value()) << s.terminal().screen_text();
+    ASSERT_EQ(exit_code(*status), 0) << s.terminal().screen_text();
+    std::ifstream records(records_path);
+    for (std::size_t most = 0; records >> most;) limits.push_back(most - 1);
+    std::remove(records_path.c_str());
+    ASSERT_GT(limits.size(), 2u) << "the run allocated nothing";
+  }
+  for (const std::size_t limit : limits) {
+    SessionOptions limited = o;
+    limited.environment.push_back("DEGCALC_HEAP_LIMIT=" + std::to_string(limit));
+    PtySession s(limited);
+    const auto status = answer_until_the_end(s);
+    const std::string where = "a heap of " + std::to_string(limit) + " bytes:\n" + s.terminal().screen_text();
+    ASSERT_TRUE(status.has_value()) << where;
+    if (exit_code(*status) == 0) {
+      EXPECT_NE(limit, 0u) << where;
+      EXPECT_EQ(s.terminal().row_text(17), "          Degr\u00e9es...... 45.5") << where;
+    } else {
+      EXPECT_EQ(exit_code(*status), 1) << where;
+      EXPECT_NE(s.terminal().screen_text().find("Out of memory in module DEGCALC1"), std::string::npos) << where;
+    }
+    EXPECT_TRUE(s.terminal().cursor().visible) << where;
+  }
 }
 
 }  // namespace
