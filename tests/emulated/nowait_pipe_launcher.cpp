@@ -117,8 +117,15 @@ int main(int argc, char** argv) {
   PROCESS_INFORMATION child{};
   std::vector<char> line(command.begin(), command.end());
   line.push_back('\0');
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child))
-    return fail("CreateProcess");
+  // Wine on a busy machine now and then fails to start a process (internal error) before any
+  // of it runs: such a start is tried again.
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child);
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+    if (!started) Sleep(200);
+  }
+  if (!started) return fail("CreateProcess");
   CloseHandle(child_input);
   CloseHandle(child_output);
 
