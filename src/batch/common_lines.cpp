@@ -12,15 +12,20 @@ namespace {
 
 constexpr int fields_per_line = 3;
 
+// A plain field's text is shorter than its reach, so each field starts at most one reach after
+// the one before, and the byte after the last field's terminator (the LF of a CR LF) lies
+// within one byte past the last reach: a common line's bytes all lie this close to its start.
+constexpr std::ptrdiff_t line_reach = fields_per_line * numbers::plain_field_reach + 1;
+
 // The fields of a common line and where its LF is, or nullptr when the line is not common.
 // Reads nothing at or after `end`.
 const std::uint8_t* read_common_fields(const std::uint8_t* at, const std::uint8_t* end, float (&values)[fields_per_line]) {
+  if (end - at < line_reach) return nullptr;
   for (int field = 0; field < fields_per_line; ++field) {
-    if (end - at < numbers::plain_field_reach) return nullptr;
     const std::uint8_t* after = numbers::read_plain_field(at, values[field]);
     if (!after) return nullptr;
     if (*after == '\n') return after;
-    if (*after == '\r' && after[1] == '\n') return after + 1;  // within the field's reach
+    if (*after == '\r' && after[1] == '\n') return after + 1;
     if (*after != ',' || field + 1 == fields_per_line) return nullptr;
     at = after + 1;
   }

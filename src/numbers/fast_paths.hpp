@@ -17,7 +17,7 @@ namespace degcalc::numbers {
 // the field reader's when that byte is a comma or the end of the line. Reads no byte at or
 // beyond field + plain_field_reach. The long test plain_field_long tries every plain field.
 inline constexpr int plain_field_digits = 7;
-inline constexpr int plain_field_reach = 17;
+inline constexpr int plain_field_reach = 10;
 const std::uint8_t* read_plain_field(const std::uint8_t* field, float& value);
 
 // The formula in binary64 (formula.hpp): the same four steps, t4 their sum, and a guard:

@@ -341,18 +341,18 @@ bool decimal_magnitude_fast(std::uint64_t mantissa, int digits, int scale, float
 
 namespace {
 
-// How many of the eight bytes are digits before the first that is not (8 when all are). With
-// '0' taken away by xor, a digit is 0..9: any other byte has its high nibble set, or gets it
-// by adding 6. A carry out of a byte reaches only the bytes above the first non-digit.
-int leading_digits(std::uint64_t word) {
-  const std::uint64_t lowered = word ^ every_byte('0');
+// Where the first byte that is not a digit lies among eight (8 when all are), with '0'
+// already taken away from each by xor, which leaves a digit 0..9: any other byte has its high
+// nibble set, or gets it by adding 6. A carry out of a byte reaches only the bytes above the
+// first non-digit.
+int first_non_digit(std::uint64_t lowered) {
   const std::uint64_t not_digit = (lowered | (lowered + every_byte(6))) & every_byte(0xF0);
-  return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+  return std::countr_zero(not_digit) / 8;
 }
 
-// The number that `count` (1..8) digit values make, the first (lowest) byte the most
-// significant: moved up so that zeros lead, then pairs, fours and eights of digits are
-// joined by multiplications whose parts never overlap.
+// The number that the first `count` (1..8) digit values make, the first (lowest) byte the most
+// significant: moved up so that the bytes above them drop out and zeros lead, then pairs,
+// fours and eights of digits are joined by multiplications whose parts never overlap.
 std::uint32_t digits_number(std::uint64_t digit_values, int count) {
   std::uint64_t word = digit_values << (8 * (8 - count));
   word = word * 10 + (word >> 8);  // each even byte: a two-digit number
@@ -368,21 +368,22 @@ const std::uint8_t* read_plain_field(const std::uint8_t* field, float& value) {
                 "a plain field lies inside the field reader's fast path");
   const bool negative = *field == '-';
   const std::uint8_t* at = field + negative;
-  const std::uint64_t whole_bytes = load_byte_word(at);
-  const int whole = leading_digits(whole_bytes);
+  const std::uint64_t lowered = load_byte_word(at) ^ every_byte('0');
+  const int whole = first_non_digit(lowered);
   if (whole > plain_field_digits) return nullptr;
-  std::uint64_t digit_values = (whole_bytes - every_byte('0')) & low_bytes(whole);
-  int count = whole, after_point = 0;
-  at += whole;
-  if (*at == '.') {
-    const std::uint64_t fraction_bytes = load_byte_word(at + 1);
-    after_point = leading_digits(fraction_bytes);
-    count += after_point;
+  std::uint64_t digit_values = lowered;
+  int count = whole;
+  if (at[whole] == '.') {
+    // The point taken out: the bytes after it move down one and the ninth comes in on top.
+    digit_values = (lowered & low_bytes(whole)) | ((lowered >> 8) & ~low_bytes(whole)) |
+                   std::uint64_t{static_cast<std::uint8_t>(at[8] ^ '0')} << 56;
+    count = first_non_digit(digit_values);
     if (count > plain_field_digits) return nullptr;
-    digit_values |= ((fraction_bytes - every_byte('0')) & low_bytes(after_point)) << (8 * whole);
-    at += 1 + after_point;
+    ++at;
   }
   if (count == 0) return nullptr;
+  const int after_point = count - whole;
+  at += count;
   const std::uint32_t mantissa = digits_number(digit_values, count);
   // No non-zero digit is +0 whatever the sign; M is exact in binary64, and so is 10^k.
   const auto magnitude = after_point == 0 ? static_cast<float>(mantissa)

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "numbers/conversion_unit.hpp"
+#include "numbers/fast_paths.hpp"
 #include "units_under_test.hpp"
 
 namespace degcalc::numbers {
@@ -182,6 +185,19 @@ TYPED_TEST(FieldReader, ALongLineOfDigitsStillScales) {
   const FieldResult small = TestFixture::read("." + std::string(250, '0') + "1E240");
   EXPECT_EQ(small.error, 0u);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(small.value), 0x2D2FEBFFu);  // 1E-11
+}
+
+// Plain fields at the start of a buffer of just the plain reading's reach: under the address
+// sanitizer a byte read beyond it is an error. Each gives the field reader's Single.
+TEST(PlainField, ReadsNothingBeyondItsReach) {
+  for (const std::string text : {"-1.234567", "-1234567.", "-.1234567", "1234567", "-9", "5"}) {
+    std::vector<std::uint8_t> bytes(plain_field_reach, 0);
+    std::copy(text.begin(), text.end(), bytes.begin());
+    float plain = 0.0f;
+    EXPECT_EQ(read_plain_field(bytes.data(), plain), bytes.data() + text.size()) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(plain), std::bit_cast<std::uint32_t>(read_field<SoftUnit>(bytes.data(), 0).value))
+        << text;
+  }
 }
 
 }  // namespace
