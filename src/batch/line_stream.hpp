@@ -22,7 +22,7 @@
 // - With more than one job and a converter whose lines are independent, a regular file with
 //   at least parallel_threshold bytes left is converted in parts on that many threads (the
 //   file cut at line ends, the outputs written in order): the same bytes, messages and status
-//   as one job gives, with 2 x jobs + 2 parts of 256 KiB of input and their lines' results
+//   as one job gives, with 4 x jobs + 2 parts of 256 KiB of input and their lines' results
 //   held at once (parallel_parts.hpp). A pipe, a terminal and a smaller file go block by block
 //   as above.
 #pragma once

@@ -21,6 +21,10 @@ namespace {
 // enough that the last parts of a file end close together.
 constexpr std::size_t part_bytes = std::size_t(1) << 18;
 static_assert(part_bytes > held_bytes, "a part holds the longest line and more");
+// The ring's slots for each job: the room the others have to go on while the part at the head
+// waits for a thread that a busy machine has preempted or given half a core. Two were too few
+// on eight cores under load; eight gained nothing more and cost more memory.
+constexpr std::size_t parts_per_job = 4;
 
 // The output of one part: its lines' results in order, and whether one failed. The bytes keep
 // their room from use to use of the part.
@@ -153,7 +157,8 @@ void fill(Part& part, const Part* before, platform::ByteSource& source, bool& sk
 class Conversion {
  public:
   Conversion(LineConverter& converter, platform::ByteSource& source, PartsSink& sink, unsigned jobs)
-      : converter_(converter), source_(source), sink_(sink), parts_(2 * std::size_t(jobs) + 2), jobs_(jobs) {}
+      : converter_(converter), source_(source), sink_(sink), parts_(parts_per_job * std::size_t(jobs) + 2),
+        jobs_(jobs) {}
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
   ~Conversion() {  // memory that ran out leaves no thread running

@@ -7,7 +7,7 @@
 // thread that is slow or preempted holds up its own part only: the others go on with the
 // parts after it while the ring has room.
 //
-// Memory, whatever the file's size: 2 x jobs + 2 parts of 256 KiB of input each, and each
+// Memory, whatever the file's size: 4 x jobs + 2 parts of 256 KiB of input each, and each
 // part's output, which holds the results of its lines (at most longest_output of each line).
 #pragma once
 #include <cstddef>

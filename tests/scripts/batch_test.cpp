@@ -371,11 +371,11 @@ JobsRun run_in_jobs(const std::deque<Piece>& pieces, unsigned jobs, int output_e
   return result;
 }
 
-// About 6 MiB of angles and error lines, with the given lines put in at every `every` lines.
-std::string large_input(const std::vector<std::string>& inserted, int every) {
+// `size` bytes of angles and error lines, with the given lines put in at every `every` lines.
+std::string large_input(const std::vector<std::string>& inserted, int every, std::size_t size = std::size_t(6) << 20) {
   std::string input;
   const char* lines[] = {"45,30\n", "10,20,30.125\r\n", "abc\n", "1E39\n", "\n", "-0.5,59,59.999\n"};
-  for (int i = 0; input.size() < (std::size_t(6) << 20); ++i) {
+  for (int i = 0; input.size() < size; ++i) {
     input += lines[i % 6];
     if (i % every == every - 1) input += inserted[static_cast<std::size_t>(i / every) % inserted.size()];
   }
@@ -442,9 +442,9 @@ TEST(BatchJobs, OutputThatCannotBeWrittenEndsTheRunAsWithOneJob) {
 
 // A write that fails after some output, while the parts after it are being converted: the
 // bytes before it in order, the message and status of one job, and the rest of the file left
-// unread.
+// unread (the file is longer than the parts read ahead of the writes on eight jobs).
 TEST(BatchJobs, OutputFailingPartWayEndsTheRunAsWithOneJob) {
-  const std::string input = large_input({"7\n"}, 100);
+  const std::string input = large_input({"7\n"}, 100, std::size_t(32) << 20);
   const std::string whole = run_in_jobs(pieces_of(input, 1 << 20), 1).output;
   for (const std::size_t accepted : {std::size_t(1), std::size_t(300001), std::size_t(2) << 20}) {
     for (const int error_number : {EFBIG, EPIPE}) {
