@@ -55,10 +55,6 @@ void write_all(int fd, std::string_view bytes) {
     const rlimit limit{rlim_t(options.open_file_limit), rlim_t(options.open_file_limit)};
     ::setrlimit(RLIMIT_NOFILE, &limit);
   }
-  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   std::vector<std::string> variables = options.environment;
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})  // the CI's checks
     if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
@@ -121,6 +117,13 @@ void pass_on_hang_up(int) {
   if (::pipe(go) != 0) ::_exit(126);
   const pid_t program = ::fork();
   if (program == 0) {
+    // Signals as a program finds them, from the moment the test may send one: a signal that
+    // came before the exec would otherwise meet what the test run ignores (a shell's
+    // background job ignores SIGINT and SIGQUIT) and be lost.
+    for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::setpgid(0, 0);
     char byte;
     ::close(go[1]);

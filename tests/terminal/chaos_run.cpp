@@ -33,6 +33,17 @@ struct Allowed {
   bool normal() const { return enters >= 3; }
 };
 
+// The stop signals sent since the last SIGCONT.
+struct SentStops {
+  bool tstp = false, stop = false;
+  void note(int signal_number) {
+    if (signal_number == SIGCONT) tstp = stop = false;
+    tstp = tstp || signal_number == SIGTSTP;
+    stop = stop || signal_number == SIGSTOP;
+  }
+  bool only_tstp() const { return tstp && !stop; }
+};
+
 class ChaosRun {
  public:
   ChaosRun(const Plan& plan, const std::string& program) : plan_(plan), session_(options(plan, program)) {}
@@ -44,6 +55,7 @@ class ChaosRun {
         note("(ended)");
         break;
       }
+      check_if_stopped();
       take(step);
     }
     session_.pump(plan_.closing_pause_milliseconds);
@@ -94,13 +106,36 @@ class ChaosRun {
     switch (step.kind) {
       case StepKind::keys: type(step.keys); break;
       case StepKind::resize: session_.resize(step.rows, step.columns); break;
-      case StepKind::signal: session_.send_signal(step.signal_number); break;
+      case StepKind::signal: signal(step.signal_number); break;
     }
   }
 
   // Keys typed before the program has first taken the terminal in raw mode (it is still
   // starting) reach the line discipline, as they would before any program runs: Ctrl-C and
   // Ctrl-\ may end it there with their signals. In line mode they do so for the whole run.
+  void signal(int signal_number) {
+    sent_stops_.note(signal_number);
+    if (signal_number == SIGCONT) stop_checked_ = false;
+    session_.send_signal(signal_number);
+  }
+
+  // A run stopped by SIGTSTP alone (no SIGSTOP since the last continue) has handed the
+  // terminal back first: its modes as found, the cursor shown, autowrap on. Looked at once a
+  // stop, when a step finds the run stopped, after what it wrote before the stop is read.
+  void check_if_stopped() {
+    if (stop_checked_ || !sent_stops_.only_tstp() || !session_.program_stopped()) return;
+    stop_checked_ = true;
+    session_.pump_until_quiet(5, 200);
+    note("(stopped)");
+    if (!same_modes(session_.modes_now(), session_.modes_at_start()))
+      fault("stopped by SIGTSTP in modes it did not find: " + describe_modes(session_.modes_now()));
+    if (plan_.line_mode()) return;
+    VirtualTerminal& terminal = session_.terminal();
+    if (!terminal.cursor().visible) fault("stopped by SIGTSTP with the cursor hidden");
+    if (terminal.rows() >= 2 && terminal.columns() >= 2 && !terminal.autowrap_on())
+      fault("stopped by SIGTSTP with autowrap off");
+  }
+
   void type(const std::string& keys) {
     drain();
     look_at_modes();
@@ -109,6 +144,7 @@ class ChaosRun {
     const bool starting = plan_.line_mode() ? !title_written() : !seen_raw_;
     for (char c : keys) {
       if (c == '\r') ++allowed_.enters;
+      if (c == '\x1a' && plan_.line_mode()) sent_stops_.note(SIGTSTP);  // the discipline's stop
       if (c == '\x03') {
         allowed_.break_key = true;
         typed_signal_keys_.insert(SIGINT);
@@ -167,8 +203,9 @@ class ChaosRun {
 
   bool continued_if_stopped() {
     if (!session_.program_stopped()) return false;
+    check_if_stopped();
     note("(continued)");
-    session_.send_signal(SIGCONT);
+    signal(SIGCONT);
     session_.pump(20);
     return true;
   }
@@ -196,7 +233,26 @@ class ChaosRun {
     if (!allowed) fault("ended with " + outcome_.ending + ", which nothing that was sent allows");
   }
 
+  // The last bytes the terminal was sent, escaped, for a report of what the restore left.
+  std::string last_written() const {
+    const std::string& written = session_.output();
+    std::string text;
+    for (char c : written.substr(written.size() > 160 ? written.size() - 160 : 0)) {
+      const unsigned char b = static_cast<unsigned char>(c);
+      if (b == 0x1b) text += "\\e";
+      else if (b < 0x20 || b >= 0x7f) text += "\\x" + std::string(1, "0123456789abcdef"[b >> 4]) + "0123456789abcdef"[b & 15];
+      else text += c;
+    }
+    return text;
+  }
+
   void check_terminal() {
+    const std::size_t faults_before = outcome_.faults.size();
+    check_terminal_modes();
+    if (outcome_.faults.size() > faults_before) fault("the terminal was sent last: " + last_written());
+  }
+
+  void check_terminal_modes() {
     if (!same_modes(session_.modes_now(), session_.modes_at_start()))
       fault("terminal modes not handed back: " + describe_modes(session_.modes_now()) + " (found " +
             describe_modes(session_.modes_at_start()) + ")");
@@ -222,6 +278,8 @@ class ChaosRun {
   PtySession session_;
   Allowed allowed_;
   bool seen_raw_ = false;  // the program has had the terminal in raw mode
+  SentStops sent_stops_;
+  bool stop_checked_ = false;  // this stop has been looked at
   std::set<int> typed_signal_keys_;  // the signals of the keys typed (Ctrl-C, Ctrl-\)
   Outcome outcome_;
 };
