@@ -49,6 +49,11 @@ bool rounded_places_fast(const Angle& angle, int places, FixedPlaces& value) {
   // digits and places; the whole degrees of the integer seconds come out first, so that the
   // rest stays below 7200 * 10^15 < 2^63.
   const std::uint64_t seconds = angle.degrees.integer * 3600 + angle.minutes.integer * 60 + angle.seconds.integer;
+  // Whole degrees (the 0 of a point on the equator) pass every extended rounding unchanged.
+  if (fraction.digits == 0 && seconds % 3600 == 0) {
+    value = {seconds / 3600, 0};
+    return true;
+  }
   const int g = fraction.digits > places ? fraction.digits : places;
   const std::uint64_t rest = seconds % 3600 * power_of_ten(g) +
                              fraction.digits_value * fraction.seconds_per_unit * power_of_ten(g - fraction.digits);

@@ -11,7 +11,7 @@
 // lies on the same side of it, and both round to the same whole number. With X < q + 1 the guard
 //   |2r - den| * 2^places_guard_bits > den * (q + 1),   places_guard_bits = 60,
 // implies exactly that, in 128-bit integers. An exact tie (2r = den) always goes to the
-// extended path.
+// extended path. Whole degrees need no guard: every rounding leaves them as they are.
 #pragma once
 #include <cstdint>
 
@@ -25,9 +25,10 @@ inline constexpr int places_guard_bits = 60;
 // most 15 digits and 15 places every intermediate fits 64 bits.
 inline constexpr std::size_t places_fast_digits = 15;
 
-// round(|angle| * 10^places), as whole degrees and places, into `value` and true, or false where the guard or the bounds
-// say no (a fraction in more than one component, more than places_fast_digits fraction
-// digits, a result of 2^64 or more, a value too near a tie). `places` is 0 to 15.
+// round(|angle| * 10^places), as whole degrees and places, into `value` and true, or false
+// where the guard or the bounds say no (a fraction in more than one component, more than
+// places_fast_digits fraction digits, a result of 2^64 or more, a value too near a tie; never
+// for whole degrees). `places` is 0 to 15.
 bool rounded_places_fast(const Angle& angle, int places, FixedPlaces& value);
 
 }  // namespace degcalc::geo

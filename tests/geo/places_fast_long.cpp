@@ -1,6 +1,6 @@
 // The whole-number way to decimal places against the extended formula's text, in each unit:
-// every D.FFFFFF and every DdM'S.sss" (D < 360) at the default places, every D.FFF at every
-// places, and seeded angles of every shape whose exact value lies next to a rounding tie,
+// every D.FFFFFF and every DdM'S.sss" (D < 360) at the default places, every D.FFF and
+// whole degrees up to 5 * 10^8 at every places, and seeded angles of every shape whose exact value lies next to a rounding tie,
 // where a guard that is too narrow lets the extended value round the other way.
 #include <gtest/gtest.h>
 
@@ -108,6 +108,15 @@ TEST_P(PlacesFast, AgreesOnEveryDegreeInThousandthsAtEveryPlaces) {
   });
 }
 
+TEST_P(PlacesFast, AgreesOnEveryWholeDegreeAtEveryPlaces) {
+  constexpr std::uint64_t per_places = 1'000'000;
+  sweep_all(per_places * (most_places + 1), [](std::uint64_t index, Written& w) {
+    const std::uint64_t value = index % per_places;
+    set(w, value & 1, value / 2 * 999, 0, 0, 0, 0, 0);  // up to about 5 * 10^8
+    return static_cast<int>(index / per_places);
+  });
+}
+
 // Angles whose exact value times 10^places lies within a few steps of the fraction's last
 // digit from n + 1/2: of every component, digit count and places, with integer parts small
 // and large. Both the takes and the declines must be many, or the guard was never tried.
@@ -164,10 +173,12 @@ TEST(PlacesFastDomain, DeclinesOutsideItsBounds) {
   set(w, false, 1000, 0, 0, 0, 0, 0);
   EXPECT_TRUE(rounded_places_fast(w.angle, most_places, scaled));
   // From 2^60 units of the last place on, the extended value may be a unit off anywhere.
-  set(w, false, 1153, 0, 0, 0, 0, 0);
+  set(w, false, 1153, 0, 0, 0, 5, 1);
   EXPECT_FALSE(rounded_places_fast(w.angle, most_places, scaled)) << "a result past 2^60";
-  set(w, false, 18447, 0, 0, 0, 0, 0);
+  set(w, false, 18447, 0, 0, 0, 5, 1);
   EXPECT_FALSE(rounded_places_fast(w.angle, most_places, scaled)) << "a result of 2^64 or more";
+  set(w, false, 18447, 0, 0, 0, 0, 0);
+  EXPECT_TRUE(rounded_places_fast(w.angle, most_places, scaled)) << "whole degrees are exact at any size";
   set(w, false, 0, 0, 0, 0, 5, 1);
   EXPECT_FALSE(rounded_places_fast(w.angle, 0, scaled)) << "an exact tie";
 }
