@@ -40,6 +40,7 @@ class AnswerLines final : public LineConverter {
   LineRun convert_run(const std::uint8_t* begin, const std::uint8_t* end, char* out, std::size_t room) override {
     return convert_common_lines(arithmetic_, begin, end, out, room);
   }
+  bool converts_runs() const override { return true; }
   LineOutcome too_long(char* out) override { return refused_line(out); }
   bool lines_independent() const override { return true; }
 

@@ -72,7 +72,8 @@ class Stream {
  public:
   Stream(LineConverter& converter, platform::ByteStreams& streams, unsigned jobs)
       : converter_(converter), streams_(streams), output_(streams.standard_output()),
-        input_(held_bytes + 1), jobs_(jobs) {}  // one more byte after a line that fills them
+        input_(held_bytes + 1),  // one more byte after a line that fills them
+        jobs_(jobs), runs_(converter.converts_runs()) {}
 
   void convert_file(std::string_view name) {
     int error_number = 0;
@@ -108,7 +109,7 @@ class Stream {
     for (;;) {
       std::size_t begin = 0;
       for (;;) {
-        if (!too_long) begin += convert_run(block + begin, block + end);
+        if (runs_ && !too_long) begin += convert_run(block + begin, block + end);
         const void* found = std::memchr(block + begin, '\n', end - begin);
         if (!found) break;
         const std::size_t line_end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - block);
@@ -183,6 +184,7 @@ class Stream {
   OutputBlock output_;
   std::vector<std::uint8_t> input_;
   unsigned jobs_;
+  bool runs_;  // the converter takes runs of lines
   int status_ = batch_all_converted;
 };
 

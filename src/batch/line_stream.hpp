@@ -74,6 +74,8 @@ class LineConverter {
   // take, and when `room` (the bytes free at `out`) runs short of longest_output(0). Only lines
   // with their LF count; nothing at or after `end` is read. The loop converts the others.
   virtual LineRun convert_run(const std::uint8_t*, const std::uint8_t*, char*, std::size_t) { return {}; }
+  // True when convert_run() takes lines at all: the loop asks it only then.
+  virtual bool converts_runs() const { return false; }
   // The output line for a line longer than input_block, which is not kept.
   virtual LineOutcome too_long(char* out) = 0;
   // True when convert() and too_long() keep no state from line to line and leave no messages,

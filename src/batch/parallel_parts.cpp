@@ -79,11 +79,14 @@ void convert_part(LineConverter& converter, Part& part) noexcept {
     std::uint8_t* line = part.bytes.get() + part.begin;
     std::uint8_t* const end = part.bytes.get() + part.complete;
     const std::size_t run_room = converter.longest_output(0);
+    const bool runs = converter.converts_runs();
     while (line < end) {
-      const LineRun run = converter.convert_run(line, end, output.room(run_room), output.capacity - output.size);
-      output.size += run.written;
-      line += run.consumed;
-      if (run.consumed != 0) continue;
+      if (runs) {
+        const LineRun run = converter.convert_run(line, end, output.room(run_room), output.capacity - output.size);
+        output.size += run.written;
+        line += run.consumed;
+        if (run.consumed != 0) continue;
+      }
       auto* line_end = static_cast<std::uint8_t*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
       if (!line_end) line_end = end;
       const auto length = static_cast<std::size_t>(line_end - line);
