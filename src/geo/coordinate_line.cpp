@@ -17,6 +17,13 @@ std::size_t put(char* out, std::size_t at, std::string_view text) {
   return at + text.size();
 }
 
+// LF or CR LF, without a call for one or two bytes.
+std::size_t put_line_end(char* out, std::size_t at, std::string_view line_end) {
+  out[at] = line_end[0];
+  if (line_end.size() == 2) out[at + 1] = line_end[1];
+  return at + line_end.size();
+}
+
 // Decimal degrees for a line of the quick reader's forms, which have no hemisphere letters
 // (no kinds, no refusal of a pair), straight from its angles without a full Reading; 0 for a
 // line of other forms.
@@ -37,7 +44,7 @@ CoordinateOutcome convert_coordinates(const numbers::Arithmetic& arithmetic, con
                                       std::string_view line, std::string_view line_end, char* out) {
   if (!options.to_dms) {
     if (const std::size_t length = common_decimal_line(arithmetic, line, options.places_or_default(), out))
-      return {put(out, length, line_end), false};
+      return {put_line_end(out, length, line_end), false};
   }
   const Reading reading = read_coordinates(line);
   std::size_t at = 0;

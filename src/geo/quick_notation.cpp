@@ -26,6 +26,8 @@ struct Cursor {
 
   Class class_at() const { return at < line.size() ? classes[static_cast<unsigned char>(line[at])] : unknown; }
   bool at_end() const { return at == line.size(); }
+  // The bytes from `begin` to `end`, both within the line: without substr's checks.
+  std::string_view piece(std::size_t begin, std::size_t end) const { return {line.data() + begin, end - begin}; }
   bool take(char byte) {
     if (at < line.size() && line[at] == byte) return ++at, true;
     return false;
@@ -61,9 +63,9 @@ struct Cursor {
       const std::size_t fraction = at;
       at = digits_end(at);
       if (at == fraction || at - fraction > most_fraction_digits) return false;
-      c.fraction = line.substr(fraction, at - fraction);
+      c.fraction = piece(fraction, at);
     }
-    c.written = line.substr(start, at - start);
+    c.written = piece(start, at);
     return true;
   }
 };
@@ -80,7 +82,7 @@ bool angle(Cursor& cursor, Angle& a, bool& ended) {
   // Whole degrees and minutes, then seconds with any fraction: D d M ' S "
   const std::size_t minutes = cursor.at;
   if (!cursor.integer(a.minutes.integer) || a.minutes.integer >= 60) return false;
-  a.minutes.written = cursor.line.substr(minutes, cursor.at - minutes);
+  a.minutes.written = cursor.piece(minutes, cursor.at);
   if (!cursor.take('\'') || !cursor.number(a.seconds, 60) || !cursor.take('"')) return false;
   return ended = true;
 }
