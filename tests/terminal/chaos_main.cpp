@@ -64,7 +64,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 // the report. Sent as its length on a line, then its bytes.
 std::string record(const chaos::Plan& plan, const chaos::Outcome& outcome) {
   std::string text = std::to_string(plan.seed) + "\t" + (plan.term.empty() ? "(none)" : plan.term) + "\t" +
-                     outcome.ending + "\n";
+                     outcome.ending + (outcome.restore_discarded ? "\t+" : "\t") + "\n";
   if (outcome.passed()) return text;
   text += "FAIL " + chaos::describe(plan) + "\n";
   for (const std::string& fault : outcome.faults) text += "  fault: " + fault + "\n";
@@ -94,14 +94,17 @@ void send(int fd, const std::string& text) {
 struct Tally {
   long long runs = 0;
   long long failed = 0;
+  long long restores_discarded = 0;  // by the line discipline, after a signal key
   std::map<std::string, long long> terms, endings;
   std::vector<unsigned long long> failed_seeds;
 
   void take(const std::string& text) {
-    const std::size_t tab1 = text.find('\t'), tab2 = text.find('\t', tab1 + 1), end = text.find('\n');
+    const std::size_t tab1 = text.find('\t'), tab2 = text.find('\t', tab1 + 1), tab3 = text.find('\t', tab2 + 1),
+                      end = text.find('\n');
     ++runs;
     ++terms[text.substr(tab1 + 1, tab2 - tab1 - 1)];
-    ++endings[text.substr(tab2 + 1, end - tab2 - 1)];
+    ++endings[text.substr(tab2 + 1, tab3 - tab2 - 1)];
+    if (text[tab3 + 1] == '+') ++restores_discarded;
     if (end + 1 < text.size()) {
       ++failed;
       failed_seeds.push_back(std::strtoull(text.c_str(), nullptr, 10));
@@ -116,7 +119,7 @@ struct Tally {
     for (const auto& [term, count] : terms) std::printf(" %s %lld,", term.c_str(), count);
     std::printf("\n  endings:");
     for (const auto& [ending, count] : endings) std::printf(" %s %lld,", ending.c_str(), count);
-    std::printf("\n");
+    std::printf("\n  restore bytes thrown away by the line discipline's flush: %lld runs\n", restores_discarded);
     if (!failed_seeds.empty()) {
       std::printf("  failed seeds:");
       for (unsigned long long seed : failed_seeds) std::printf(" %llu", seed);

@@ -130,10 +130,12 @@ class ChaosRun {
     if (!same_modes(session_.modes_now(), session_.modes_at_start()))
       fault("stopped by SIGTSTP in modes it did not find: " + describe_modes(session_.modes_now()));
     if (plan_.line_mode()) return;
+    const std::size_t faults_before = outcome_.faults.size();
     VirtualTerminal& terminal = session_.terminal();
     if (!terminal.cursor().visible) fault("stopped by SIGTSTP with the cursor hidden");
     if (terminal.rows() >= 2 && terminal.columns() >= 2 && !terminal.autowrap_on())
       fault("stopped by SIGTSTP with autowrap off");
+    excuse_if_discarded(faults_before);
   }
 
   void type(const std::string& keys) {
@@ -246,13 +248,27 @@ class ChaosRun {
     return text;
   }
 
-  void check_terminal() {
-    const std::size_t faults_before = outcome_.faults.size();
-    check_terminal_modes();
-    if (outcome_.faults.size() > faults_before) fault("the terminal was sent last: " + last_written());
+  // The line discipline echoes a signal key it takes in line mode (^C, ^\, ^Z) and throws
+  // away the output the terminal has not read yet. A key typed just before a hand-back, but
+  // taken by the discipline just after it (late, on a loaded machine), costs the restore
+  // bytes written meanwhile, as the README says: nothing the program can keep. So when the
+  // terminal's look is wrong and such an echo follows the last escape sequence, the look's
+  // faults since `faults_before` are dropped (the modes are still checked) and the run is
+  // counted.
+  void excuse_if_discarded(std::size_t faults_before) {
+    if (outcome_.faults.size() == faults_before) return;
+    const std::string& written = session_.output();
+    const std::size_t last_escape = written.rfind('\x1b');
+    const std::size_t from = last_escape == std::string::npos ? 0 : last_escape;
+    for (const char* echo : {"^C", "^\\", "^Z"}) {
+      if (written.find(echo, from) == std::string::npos) continue;
+      outcome_.faults.resize(faults_before);
+      outcome_.restore_discarded = true;
+      return;
+    }
   }
 
-  void check_terminal_modes() {
+  void check_terminal() {
     if (!same_modes(session_.modes_now(), session_.modes_at_start()))
       fault("terminal modes not handed back: " + describe_modes(session_.modes_now()) + " (found " +
             describe_modes(session_.modes_at_start()) + ")");
@@ -263,6 +279,14 @@ class ChaosRun {
     }
     for (const char* alternate : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"})
       if (written.find(alternate) != std::string::npos) fault("switched to the alternate screen");
+    const std::size_t faults_before = outcome_.faults.size();
+    check_terminal_look();
+    excuse_if_discarded(faults_before);
+    if (outcome_.faults.size() > faults_before) fault("the terminal was sent last: " + last_written());
+  }
+
+  // The display's modes as the restore bytes leave them.
+  void check_terminal_look() {
     VirtualTerminal& terminal = session_.terminal();
     if (!terminal.cursor().visible) fault("cursor left hidden");
     if (terminal.cursor().shape != 1) fault("cursor shape not the user's (CSI 0 SP q)");

@@ -16,6 +16,7 @@ struct Outcome {
   std::string ending;               // "exit 0", "SIGTERM", "hang"
   std::vector<std::string> faults;  // empty when every check held
   std::string trace;                // the steps as taken, for a failing run's report
+  bool restore_discarded = false;   // the line discipline threw away restore bytes (see chaos_run.cpp)
   bool passed() const { return faults.empty(); }
 };
 
