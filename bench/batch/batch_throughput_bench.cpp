@@ -77,6 +77,9 @@ std::string geoconvert_line(const Angle& a) {
 // Runs the command on the input file, its output to `output_path`; the seconds it took.
 double run_timed(std::vector<std::string> command, const std::string& input_path, const std::string& output_path,
                  std::vector<std::string> extra_environment = {}) {
+  // The last run's output goes before the clock starts: cutting 70 MB of it back to nothing
+  // takes the kernel 15 to 80 ms, the shell's work before a run, not the program's.
+  if (output_path != "/dev/null") std::remove(output_path.c_str());
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
