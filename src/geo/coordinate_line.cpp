@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "geo/angle_text.hpp"
+#include "geo/common_coordinates.hpp"
 #include "geo/notation_reader.hpp"
-#include "geo/quick_notation.hpp"
 
 namespace degcalc::geo {
 namespace {
@@ -22,20 +22,6 @@ std::size_t put_line_end(char* out, std::size_t at, std::string_view line_end) {
   out[at] = line_end[0];
   if (line_end.size() == 2) out[at + 1] = line_end[1];
   return at + line_end.size();
-}
-
-// Decimal degrees for a line of the quick reader's forms, which have no hemisphere letters
-// (no kinds, no refusal of a pair), straight from its angles without a full Reading; 0 for a
-// line of other forms.
-std::size_t common_decimal_line(const numbers::Arithmetic& arithmetic, std::string_view line, int places, char* out) {
-  Angle angles[2];
-  int count = 0;
-  char separator = ' ';
-  if (!read_common_coordinates(line, angles, count, separator)) return 0;
-  std::size_t at = write_decimal_angle(arithmetic, angles[0], places, out);
-  if (count == 1) return at;
-  out[at++] = separator;
-  return at + write_decimal_angle(arithmetic, angles[1], places, out + at);
 }
 
 }  // namespace

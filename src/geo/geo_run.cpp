@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/line_stream.hpp"
+#include "geo/common_coordinates.hpp"
 #include "geo/coordinate_line.hpp"
 #include "geo/field_line.hpp"
 
@@ -30,6 +31,12 @@ class CoordinateLines : public batch::LineConverter {
     std::memcpy(out, too_long_line.data(), too_long_line.size());
     return {too_long_line.size(), true};
   }
+  // Decimal degrees only: --to-dms's lines all go one by one.
+  batch::LineRun convert_run(const std::uint8_t* begin, const std::uint8_t* end, char* out,
+                             std::size_t room) override {
+    return convert_common_coordinates(arithmetic_, options_.places_or_default(), begin, end, out, room);
+  }
+  bool converts_runs() const override { return !options_.to_dms; }
   bool lines_independent() const override { return true; }
 
  protected:
@@ -51,6 +58,7 @@ class FieldLines final : public CoordinateLines, private FieldReport {
   std::size_t longest_output(std::size_t length) const override {
     return std::max(longest_field_line(length), too_long_line.size());
   }
+  bool converts_runs() const override { return false; }
   bool lines_independent() const override { return false; }  // line numbers and messages
   void begin_file(std::string_view name) override {
     file_ = name == "-" ? "standard input" : std::string(name);
