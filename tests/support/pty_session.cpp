@@ -107,7 +107,19 @@ void pass_on_hang_up(int) {
 // The session leader plays the shell: it makes the program the terminal's foreground job
 // (so that job control works as it does for a user), reports its pid, waits for it, and
 // ends the way it ended.
+// Signals as a program finds them. Done first in the shell, so that the program has them
+// from its fork on, when the test may already signal it: one sent before the program's
+// exec would otherwise meet what the test run ignores (a shell's background job ignores
+// SIGINT and SIGQUIT) and be lost.
+void default_signals() {
+  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 [[noreturn]] void run_shell(const SessionOptions& options, int slave, int out, int report) {
+  default_signals();
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);  // fatal signals in the tests leave no core files
   ::setsid();
@@ -117,13 +129,7 @@ void pass_on_hang_up(int) {
   if (::pipe(go) != 0) ::_exit(126);
   const pid_t program = ::fork();
   if (program == 0) {
-    // Signals as a program finds them, from the moment the test may send one: a signal that
-    // came before the exec would otherwise meet what the test run ignores (a shell's
-    // background job ignores SIGINT and SIGQUIT) and be lost.
-    for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    default_signals();  // SIGTTOU, which only the shell ignores
     ::setpgid(0, 0);
     char byte;
     ::close(go[1]);
