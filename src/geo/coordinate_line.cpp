@@ -32,7 +32,8 @@ CoordinateOutcome convert_coordinates(const numbers::Arithmetic& arithmetic, con
     if (const std::size_t length = common_decimal_line(arithmetic, line, options.places_or_default(), out))
       return {put_line_end(out, length, line_end), false};
   }
-  const Reading reading = read_coordinates(line);
+  // In decimal degrees the quick reader has just refused the line: the full reader's alone.
+  const Reading reading = options.to_dms ? read_coordinates(line) : read_coordinates_in_full(line);
   std::size_t at = 0;
   if (reading.angles < 0) {
     at = put(out, at, error_prefix);

@@ -63,8 +63,8 @@ struct Reading {
 // Reads a line without its line end: one angle or a pair.
 Reading read_coordinates(std::string_view line);
 
-// The same without the quick reader of the common forms (for the test that holds the two
-// to the same readings).
+// The same without the quick reader of the common forms: for a line the quick reader has
+// refused already, and for the test that holds the two to the same readings.
 Reading read_coordinates_in_full(std::string_view line);
 
 // Reads one field: exactly one angle (or an empty field: angles == 0).
