@@ -5,8 +5,10 @@
 // "-0.000000"): a coordinate of zero lies on neither side.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "numbers/extended.hpp"
 
@@ -45,6 +47,78 @@ struct FixedPlaces {
 
 // The same from the rounded |value| * 10^places, below 10^24, and the value's sign.
 std::size_t write_fixed(unsigned __int128 scaled, bool negative, int places, char* out);
-std::size_t write_fixed(FixedPlaces value, bool negative, int places, char* out);
+
+// The text's pieces, inline so that the runs' loop of common lines has them without calls.
+namespace fixed_text {
+
+inline constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The `count` last digits of `value`, ending at `end`, two per division.
+inline void put_digits_before(char* end, std::uint64_t value, int count) {
+  for (; count >= 2; count -= 2, value /= 100) std::memcpy(end -= 2, &digit_pairs[2 * (value % 100)], 2);
+  if (count > 0) end[-1] = static_cast<char>('0' + value % 10);
+}
+
+// Of a value below 10^18.
+inline int digit_count(std::uint64_t value) {
+  int count = 1;
+  while (count < 18 && value >= power_of_ten(count)) ++count;
+  return count;
+}
+
+// The eight digits of a value below 10^8 as text, the first in the lowest byte: split into
+// halves, quarters and digits in every lane of one word at once (each lane's product stays
+// inside the lane; the masks drop what the next lane shifts in).
+inline std::uint64_t eight_digits(std::uint64_t value) {
+  const std::uint64_t halves = value / 10000 | (value % 10000) << 32;
+  const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007F;
+  const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000F;
+  return (tens | (quarters - tens * 10) << 8) + 0x3030303030303030;
+}
+
+// The last `count` (1 to 8) of a value's eight digits at `out`, in one store of eight bytes;
+// zero (whole degrees) needs no digits worked out.
+inline void put_last_digits(char* out, std::uint64_t value, int count) {
+  const std::uint64_t text = value == 0 ? 0x3030303030303030 : eight_digits(value) >> (8 * (8 - count));
+  std::memcpy(out, &text, sizeof text);
+}
+
+}  // namespace fixed_text
+
+// The same from the rounded magnitude's whole degrees and places.
+[[gnu::always_inline]] inline std::size_t write_fixed(FixedPlaces value, bool negative, int places, char* out) {
+  using namespace fixed_text;
+  std::size_t at = 0;
+  if ((value.degrees | value.places) != 0 && negative) out[at++] = '-';
+  constexpr bool words = std::endian::native == std::endian::little;
+  if (value.degrees < 1000) {  // most coordinates: a table entry, and a digit before it
+    const char* const pair = &digit_pairs[2 * (value.degrees % 100)];
+    if (value.degrees >= 100) out[at++] = static_cast<char>('0' + value.degrees / 100);
+    if (value.degrees >= 10) out[at++] = pair[0];
+    out[at++] = pair[1];
+  } else {
+    const int whole_digits = digit_count(value.degrees);
+    // Eight-byte stores may write past the text, never past longest_decimal_text: those bytes
+    // are the point and places that follow, or the room's spare.
+    if (words && whole_digits <= 8) put_last_digits(out + at, value.degrees, whole_digits);
+    else put_digits_before(out + at + static_cast<std::size_t>(whole_digits), value.degrees, whole_digits);
+    at += static_cast<std::size_t>(whole_digits);
+  }
+  if (places == 0) return at;
+  out[at++] = '.';
+  if (words && places <= 8) {
+    put_last_digits(out + at, value.places, places);
+  } else if (words) {
+    put_last_digits(out + at, value.places / 100000000, places - 8);
+    put_last_digits(out + at + static_cast<std::size_t>(places - 8), value.places % 100000000, 8);
+  } else {
+    put_digits_before(out + at + static_cast<std::size_t>(places), value.places, places);
+  }
+  return at + static_cast<std::size_t>(places);
+}
 
 }  // namespace degcalc::geo

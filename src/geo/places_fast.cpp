@@ -7,8 +7,6 @@
 namespace degcalc::geo {
 namespace {
 
-using u128 = unsigned __int128;
-
 // The one component with a fraction, as f / 10^digits of its unit, and the unit's share of a
 // degree as a count of seconds (3600, 60, 1).
 struct Fraction {
@@ -45,44 +43,10 @@ bool fraction_of(const Angle& angle, Fraction& out) {
 bool rounded_places_fast(const Angle& angle, int places, FixedPlaces& value) {
   Fraction fraction;
   if (!fraction_of(angle, fraction)) return false;
-  // X = (seconds * 10^g + f * unit * 10^(g - digits)) / (3600 * 10^(g - places)), g the larger of
-  // digits and places; the whole degrees of the integer seconds come out first, so that the
-  // rest stays below 7200 * 10^15 < 2^63.
+  // The whole degrees of the integer seconds come out first.
   const std::uint64_t seconds = angle.degrees.integer * 3600 + angle.minutes.integer * 60 + angle.seconds.integer;
-  // Whole degrees (the 0 of a point on the equator) pass every extended rounding unchanged.
-  if (fraction.digits == 0 && seconds % 3600 == 0) {
-    value = {seconds / 3600, 0};
-    return true;
-  }
-  const int g = fraction.digits > places ? fraction.digits : places;
-  const std::uint64_t rest = seconds % 3600 * power_of_ten(g) +
-                             fraction.digits_value * fraction.seconds_per_unit * power_of_ten(g - fraction.digits);
-  std::uint64_t quotient, remainder, divisor;
-  if (g == places) {  // the common case: a constant divisor, a multiplication
-    divisor = 3600;
-    quotient = rest / 3600;
-    remainder = rest % 3600;
-  } else {
-    divisor = 3600 * power_of_ten(g - places);
-    quotient = rest / divisor;
-    remainder = rest % divisor;
-  }
-  std::uint64_t q;
-  if (__builtin_mul_overflow(seconds / 3600, power_of_ten(places), &q) || __builtin_add_overflow(q, quotient, &q) ||
-      q == ~std::uint64_t(0))
-    return false;
-  const std::uint64_t twice = 2 * remainder;
-  const std::uint64_t distance = twice > divisor ? twice - divisor : divisor - twice;
-  if ((static_cast<u128>(distance) << places_guard_bits) <= static_cast<u128>(divisor) * (q + 1)) return false;
-  // The quotient is below 2 * 10^places: at most two more whole degrees, and the places.
-  const std::uint64_t unit = power_of_ten(places);
-  value = {seconds / 3600, quotient + (twice > divisor)};
-  for (int carry = 0; carry < 2; ++carry) {
-    if (value.places < unit) break;
-    value.places -= unit;
-    ++value.degrees;
-  }
-  return true;
+  return rounded_places_fast(seconds / 3600, seconds % 3600, fraction.digits_value, fraction.digits,
+                             fraction.seconds_per_unit, places, value);
 }
 
 }  // namespace degcalc::geo

@@ -31,4 +31,49 @@ inline constexpr std::size_t places_fast_digits = 15;
 // for whole degrees). `places` is 0 to 15.
 bool rounded_places_fast(const Angle& angle, int places, FixedPlaces& value);
 
+// The same from the angle's numbers: `degrees` whole degrees and `seconds` (below 3600) whole
+// seconds, plus `fraction` / 10^digits (digits at most places_fast_digits) of the unit of
+// `seconds_per_unit` seconds. Inline for the runs' loop, whose reader has these numbers at hand;
+// rounded_places_fast() gives the same numbers to it.
+inline bool rounded_places_fast(std::uint64_t degrees, std::uint64_t seconds, std::uint64_t fraction, int digits,
+                                std::uint64_t seconds_per_unit, int places, FixedPlaces& value) {
+  using u128 = unsigned __int128;
+  // Whole degrees (the 0 of a point on the equator) pass every extended rounding unchanged.
+  if (digits == 0 && seconds == 0) {
+    value = {degrees, 0};
+    return true;
+  }
+  // X = degrees * 10^places + (seconds * 10^g + fraction * unit * 10^(g - digits)) /
+  // (3600 * 10^(g - places)), g the larger of digits and places: the rest stays below
+  // 7200 * 10^15 < 2^63.
+  const int g = digits > places ? digits : places;
+  const std::uint64_t rest = seconds * power_of_ten(g) + fraction * seconds_per_unit * power_of_ten(g - digits);
+  std::uint64_t quotient, remainder, divisor;
+  if (g == places) {  // the common case: a constant divisor, a multiplication
+    divisor = 3600;
+    quotient = rest / 3600;
+    remainder = rest % 3600;
+  } else {
+    divisor = 3600 * power_of_ten(g - places);
+    quotient = rest / divisor;
+    remainder = rest % divisor;
+  }
+  std::uint64_t q;
+  if (__builtin_mul_overflow(degrees, power_of_ten(places), &q) || __builtin_add_overflow(q, quotient, &q) ||
+      q == ~std::uint64_t(0))
+    return false;
+  const std::uint64_t twice = 2 * remainder;
+  const std::uint64_t distance = twice > divisor ? twice - divisor : divisor - twice;
+  if ((static_cast<u128>(distance) << places_guard_bits) <= static_cast<u128>(divisor) * (q + 1)) return false;
+  // The quotient is below 2 * 10^places: at most two more whole degrees, and the places.
+  const std::uint64_t unit = power_of_ten(places);
+  value = {degrees, quotient + (twice > divisor)};
+  for (int carry = 0; carry < 2; ++carry) {
+    if (value.places < unit) break;
+    value.places -= unit;
+    ++value.degrees;
+  }
+  return true;
+}
+
 }  // namespace degcalc::geo
