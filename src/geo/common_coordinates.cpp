@@ -1,13 +1,148 @@
-// The common coordinate lines' one pass: the quick reader, the whole-number places, the text.
+// The common coordinate lines' one pass: their own reader, the whole-number places, the text.
 #include "geo/common_coordinates.hpp"
 
 #include <cstring>
 
 #include "geo/angle_text.hpp"
+#include "geo/angle_value.hpp"
 #include "geo/coordinate_line.hpp"
+#include "geo/places_fast.hpp"
 #include "geo/quick_notation.hpp"
 
 namespace degcalc::geo {
+namespace {
+
+using Byte = std::uint8_t;
+
+// The runs' own reader of the quick reader's forms, with the quick reader's checks: on bytes
+// that end in a line feed, which stops every scan, so that no byte needs a check against the
+// line's end; straight to the numbers that the places want, with no views to build and no
+// second pass over the fraction; inline beside the places and the text. It takes fewer lines
+// than the quick reader (no fraction of more than places_fast_digits digits, no line longer
+// than the loop holds), and every line it declines goes the quick reader's way.
+struct RunAngle {
+  std::uint64_t degrees = 0, minutes = 0, seconds = 0;
+  std::uint64_t fraction = 0;  // the fraction's digits, of degrees or of seconds
+  int digits = 0;
+  std::uint64_t seconds_per_unit = 1;
+  const Byte* fraction_text = nullptr;
+  bool negative = false;
+
+  // The angle as the quick reader gives it, for the extended formula.
+  Angle reading() const {
+    Angle angle;
+    angle.negative = negative;
+    angle.degrees.integer = degrees;
+    angle.minutes.integer = minutes;
+    angle.seconds.integer = seconds;
+    const std::string_view text(reinterpret_cast<const char*>(fraction_text), static_cast<std::size_t>(digits));
+    (seconds_per_unit == 1 ? angle.seconds : angle.degrees).fraction = text;
+    return angle;
+  }
+};
+
+inline unsigned digit_of(Byte byte) { return static_cast<unsigned>(byte) - '0'; }
+
+// One to nine digits below `below` into `value`: the byte after them, or nullptr.
+inline const Byte* whole_number(const Byte* at, std::uint64_t below, std::uint64_t& value) {
+  const Byte* const start = at;
+  std::uint64_t sum = 0;
+  for (unsigned digit; (digit = digit_of(*at)) < 10; ++at) sum = sum * 10 + digit;
+  if (at == start || at - start > 9 || sum >= below) return nullptr;
+  value = sum;
+  return at;
+}
+
+// The digits after a point, one to places_fast_digits of them.
+inline const Byte* fraction_digits(const Byte* at, RunAngle& angle) {
+  const Byte* const start = at;
+  std::uint64_t sum = 0;
+  for (unsigned digit; (digit = digit_of(*at)) < 10; ++at) sum = sum * 10 + digit;
+  if (at == start || at - start > static_cast<std::ptrdiff_t>(places_fast_digits)) return nullptr;
+  angle.fraction = sum;
+  angle.digits = static_cast<int>(at - start);
+  angle.fraction_text = start;
+  return at;
+}
+
+// [sign]D[.F] or [sign]DdM'S[.F]"; `ended` as the quick reader tells it.
+[[gnu::always_inline]] inline const Byte* run_angle(const Byte* at, RunAngle& angle, bool& ended) {
+  angle.negative = *at == '-';
+  at += *at == '-' || *at == '+';
+  if (!(at = whole_number(at, 360, angle.degrees))) return nullptr;
+  if (*at == '.') {
+    ended = true;
+    angle.seconds_per_unit = 3600;
+    return fraction_digits(at + 1, angle);
+  }
+  ended = false;
+  if ((*at | 0x20) != 'd') return at;
+  if (!(at = whole_number(at + 1, 60, angle.minutes)) || *at != '\'' ||
+      !(at = whole_number(at + 1, 60, angle.seconds)))
+    return nullptr;
+  if (*at == '.' && !(at = fraction_digits(at + 1, angle))) return nullptr;
+  if (*at != '"') return nullptr;
+  ended = true;
+  return at + 1;
+}
+
+inline bool separator_byte(Byte byte) { return byte == ',' || byte == ';' || byte == '\t'; }
+inline bool line_end(const Byte* at) { return *at == '\n' || (*at == '\r' && at[1] == '\n'); }
+inline bool angle_start(Byte byte) { return digit_of(byte) < 10 || byte == '-' || byte == '+'; }
+// What may follow an angle: a blank, a separator, the line's end.
+inline bool boundary(const Byte* at) { return *at == ' ' || separator_byte(*at) || line_end(at); }
+inline const Byte* skip_spaces(const Byte* at) {
+  while (*at == ' ') ++at;
+  return at;
+}
+
+// The angles of a common line at `line`, whose line feed lies before the block's end: their
+// count, the pair's separator and the line's end (its CR or LF), or 0.
+inline int run_line(const Byte* line, RunAngle (&angles)[2], char& separator, const Byte*& end) {
+  bool ended = false;
+  const Byte* at = line;
+  if (!angle_start(*at) || !(at = run_angle(at, angles[0], ended)) || !boundary(at)) return 0;
+  at = skip_spaces(at);
+  if (line_end(at)) return end = at, 1;
+  if (separator_byte(*at)) separator = static_cast<char>(*at++), at = skip_spaces(at);
+  else if (!ended) return 0;  // "40 26 46" and the like: blank-separated numbers of one angle
+  if (!angle_start(*at) || !(at = run_angle(at, angles[1], ended)) || !boundary(at)) return 0;
+  at = skip_spaces(at);
+  if (!line_end(at)) return 0;
+  end = at;
+  return 2;
+}
+
+// An angle's text as write_decimal_angle() writes it: the whole-number way where its guard
+// lets it, else the extended formula.
+inline std::size_t run_angle_text(const numbers::Arithmetic& arithmetic, const RunAngle& a, int places, char* out) {
+  FixedPlaces fixed;
+  if (rounded_places_fast(a.degrees, a.minutes * 60 + a.seconds, a.fraction, a.digits, a.seconds_per_unit, places,
+                          fixed))
+    return write_fixed(fixed, a.negative, places, out);
+  return write_decimal(angle_value(arithmetic, a.reading()), places, out);
+}
+
+// The output line of a common line and the byte after its LF, or nullptr.
+inline const Byte* run_line_text(const numbers::Arithmetic& arithmetic, const Byte* line, int places, char* out,
+                                 std::size_t& written) {
+  RunAngle angles[2];
+  char separator = ' ';
+  const Byte* end = nullptr;
+  const int count = run_line(line, angles, separator, end);
+  if (count == 0 || static_cast<std::size_t>(end - line) > batch::input_block) return nullptr;
+  std::size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) out[at++] = separator;
+    at += run_angle_text(arithmetic, angles[i], places, out + at);
+  }
+  if (*end == '\r') out[at++] = '\r', ++end;
+  out[at++] = '\n';
+  written = at;
+  return end + 1;
+}
+
+}  // namespace
 
 // The quick reader's forms have no hemisphere letters: no kinds, no refusal of a pair, so the
 // angles go straight to their text without a full Reading.
@@ -26,8 +161,18 @@ batch::LineRun convert_common_coordinates(const numbers::Arithmetic& arithmetic,
                                           const std::uint8_t* begin, const std::uint8_t* end, char* out,
                                           std::size_t room) {
   batch::LineRun run;
+  // Every line that starts before the last line feed ends at or before it.
+  const Byte* lines_end = end;
+  while (lines_end > begin && lines_end[-1] != '\n') --lines_end;
   while (room - run.written >= longest_coordinate_line) {
     const std::uint8_t* const line = begin + run.consumed;
+    if (line == lines_end) return run;
+    std::size_t quick = 0;
+    if (const Byte* next = run_line_text(arithmetic, line, places, out + run.written, quick)) {
+      run.written += quick;
+      run.consumed = static_cast<std::size_t>(next - begin);
+      continue;
+    }
     const auto* line_feed = static_cast<const std::uint8_t*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
     if (!line_feed) return run;
     std::size_t length = static_cast<std::size_t>(line_feed - line);

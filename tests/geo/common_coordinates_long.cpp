@@ -1,6 +1,6 @@
 // Runs of common coordinate lines against the line-by-line conversion, in each unit: 3 * 10^5
 // seeded blocks of 100 random lines at random places, mostly one angle or a pair of D.F and
-// DdM'S.F" (signs, up to 14 fraction digits, degrees past 360, minutes and seconds past 60,
+// DdM'S.F" (signs, up to 20 fraction digits, degrees past 360, minutes and seconds past 60,
 // every separator, blanks around), now and then near-common ones: a hemisphere letter, a
 // leading blank, a third number, a stray byte, an empty line, a CR inside, LF or CR LF. Each
 // block is converted as the loop does (runs where they are taken, at a random room; the line
@@ -41,11 +41,14 @@ std::string digits(Random& random, unsigned count) {
 std::string whole(Random& random, unsigned below) {
   if (random.below(30) == 0) return std::to_string(below + random.below(3));
   if (random.below(40) == 0) return digits(random, random.below(11) + 1);  // leading zeros, ten digits
+  // in range after up to 24 zeros; or 2^64 + k, which 64-bit digits without a cap take for k
+  if (random.below(60) == 0) return std::string(random.below(25), '0') + std::to_string(random.below(below));
+  if (random.below(200) == 0) return "1844674407370955161" + std::to_string(6 + random.below(4));
   return std::to_string(random.below(below));
 }
 
 std::string fraction(Random& random) {
-  const unsigned count = random.below(10) == 0 ? random.below(16) : random.below(9) + 1;
+  const unsigned count = random.below(10) == 0 ? random.below(21) : random.below(9) + 1;
   return "." + digits(random, count);
 }
 
