@@ -69,6 +69,7 @@ class PtySession {
   termios modes_now() const;
   int flags_at_start() const { return start_flags_; }  // the slave side's file status flags
   int slave() const { return slave_; }
+  pid_t program_pid() const { return program_pid_; }  // the program's own process
   const std::string& output() const { return output_; }  // every byte the program wrote
   std::string stdout_file() const;
 

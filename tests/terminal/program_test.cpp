@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -207,6 +208,47 @@ TEST(Program, CtrlCAtTheDegreesPromptBreaks) {
   EXPECT_EQ(s.terminal().cursor().row, 12);
   EXPECT_EQ(s.terminal().cursor().column, 1);
   expect_terminal_handed_back(s);
+}
+
+// The read and write calls a process has made so far, as the system counts them.
+struct CallCounts {
+  long reads = -1;
+  long writes = -1;
+};
+
+CallCounts call_counts(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  CallCounts counts;
+  for (std::string name; io >> name;) {
+    long value = 0;
+    io >> value;
+    if (name == "syscr:") counts.reads = value;
+    if (name == "syscw:") counts.writes = value;
+  }
+  return counts;
+}
+
+// A typed key costs one read of its byte and its echo one write: no read of the wake-up pipe,
+// no read that finds nothing, no update split in two. Each key waits for its echo, so that no
+// key is typed ahead.
+TEST(Program, EachTypedKeyIsReadOnceAndEchoedInOneWrite) {
+  PtySession s(options());
+  answer(s, 10, degrees_prompt, "");
+  s.pump_until_quiet(100, 2000);
+  const CallCounts before = call_counts(s.program_pid());
+  ASSERT_GE(before.reads, 0) << "no /proc/<pid>/io";
+  constexpr int keys = 40;
+  for (int k = 0; k < keys; ++k) {
+    const std::size_t echoed = s.output().size();
+    s.type(k % 2 == 0 ? "7" : "\x7f");
+    ASSERT_TRUE(s.wait_until([&] { return s.output().size() > echoed; })) << "no echo of key " << k;
+    s.pump_until_quiet(20, 1000);
+  }
+  const CallCounts after = call_counts(s.program_pid());
+  EXPECT_EQ(after.reads - before.reads, keys);
+  EXPECT_EQ(after.writes - before.writes, keys);
+  EXPECT_EQ(s.terminal().row_text(10), degrees_prompt.substr(0, degrees_prompt.size() - 1));
+  break_off(s);
 }
 
 TEST(Program, CtrlTShowsAndHidesTheKeyLine) {

@@ -227,10 +227,13 @@ class PosixConsole final : public Console, private KeyboardHost {
     return keyboard_->has_keys();
   }
 
+  // The display is brought up to date once before the wait. What comes during the wait (a
+  // resize, a continue, the terminal's interrupt) is seen to before the key is taken; when
+  // nothing came, the screen is as painted and the key is taken at once.
   Key next_key() override {
     if (!keyboard_) return enter_key;  // no keyboard: as if Enter were pressed
+    flush();
     for (;;) {
-      flush();
       if (keyboard_->has_keys()) {
         const Key key = keyboard_->take_key();
         if (interrupt_keys_ > 0 && key.character == ctrl_c)
@@ -241,6 +244,7 @@ class PosixConsole final : public Console, private KeyboardHost {
       }
       ensure_raw_mode();
       keyboard_->gather_keys(-1);
+      if (terminal_wake_pending() || !keyboard_->has_keys()) flush();
     }
   }
 

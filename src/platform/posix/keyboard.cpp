@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,6 +54,13 @@ int open_non_blocking_reader(int fd) {
     return -1;
   }
   return reader;
+}
+
+// The bytes a read of the terminal `fd` would find now (complete lines only in line mode),
+// or -1 when it cannot say (a hang-up, for one). Cheaper than a read that finds nothing.
+int bytes_waiting(int fd) {
+  int count = 0;
+  return ::ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
 }
 
 // Whether a read of `fd` would find something at once (a byte, the end, or a failure).
@@ -198,7 +206,16 @@ bool Keyboard::terminal_gone() const {
 
 // Waits up to `timeout` ms (-1: for ever) for input and reads one byte into the buffer.
 // Returns false on timeout. Resizes and continues are handled while waiting.
+// A wait of bounded length (whether a key is waiting, the rest of a sequence) first looks
+// at once, as the byte is usually there or the answer is no: one call instead of a poll and
+// a read. Not while a wake-up waits, which only the poll below sees to.
 bool Keyboard::read_input(int timeout) {
+  if (timeout >= 0 && reader_fd_ >= 0 && !terminal_wake_pending()) {
+    if (timeout == 0 && bytes_waiting(reader_fd_) == 0) return false;
+    const ReadOutcome first = read_byte();
+    if (first == ReadOutcome::byte) return true;
+    if (first == ReadOutcome::none && timeout == 0) return false;
+  }
   const long long deadline = timeout < 0 ? 0 : now_milliseconds() + timeout;
   for (;;) {
     std::array<pollfd, 2> fds{{{fd_, POLLIN, 0}, {terminal_wake_fd(), POLLIN, 0}}};
@@ -216,20 +233,27 @@ bool Keyboard::read_input(int timeout) {
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       if (reader_fd_ < 0 && !still_readable(fd_)) continue;  // gone during the refresh
-      std::uint8_t byte = 0;
-      const ssize_t n = ::read(reader_fd_ >= 0 ? reader_fd_ : fd_, &byte, 1);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n < 0 || (n == 0 && (terminal_gone() || ++empty_reads_ >= most_empty_reads))) host_.hang_up();
-      if (n == 0) {
-        host_.refresh();  // raw mode back, if a stop took it away
-        continue;
-      }
-      empty_reads_ = 0;
-      if (input_.size() == most_buffered_input) input_.erase(input_.begin());
-      input_.push_back(byte);
-      return true;
+      if (read_byte() == ReadOutcome::byte) return true;
     }
   }
+}
+
+// One read of one byte into the buffer. A read of no bytes from a terminal that is still
+// there (a line of no bytes in line mode) refreshes, as a stop may have taken raw mode away.
+Keyboard::ReadOutcome Keyboard::read_byte() {
+  std::uint8_t byte = 0;
+  const ssize_t n = ::read(reader_fd_ >= 0 ? reader_fd_ : fd_, &byte, 1);
+  if (n < 0 && errno == EAGAIN) return ReadOutcome::none;
+  if (n < 0 && errno == EINTR) return ReadOutcome::again;
+  if (n < 0 || (n == 0 && (terminal_gone() || ++empty_reads_ >= most_empty_reads))) host_.hang_up();
+  if (n == 0) {
+    host_.refresh();  // raw mode back, if a stop took it away
+    return ReadOutcome::again;
+  }
+  empty_reads_ = 0;
+  if (input_.size() == most_buffered_input) input_.erase(input_.begin());
+  input_.push_back(byte);
+  return ReadOutcome::byte;
 }
 
 // Decodes the next key, reading its bytes as they are needed. A sequence cut off waits a

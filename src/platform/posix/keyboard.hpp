@@ -71,7 +71,10 @@ class Keyboard {
   std::optional<int> take_mode_report(int mode);
 
  private:
+  // What one read brought: a byte, nothing there now, or nothing yet (to be waited on).
+  enum class ReadOutcome { byte, none, again };
   bool read_input(int timeout_milliseconds);
+  ReadOutcome read_byte();
   bool take_decoded(bool more_may_follow);
 
   bool terminal_gone() const;

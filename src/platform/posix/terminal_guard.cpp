@@ -36,6 +36,9 @@ struct GuardState {
   volatile sig_atomic_t continues = 0;  // SIGCONTs handled, counted for the stop handler
   volatile sig_atomic_t interrupt_is_key = 0;
   volatile sig_atomic_t interrupted = 0;
+  // A wake-up came since the last look: the pipe may hold bytes. Set before the byte is
+  // written and cleared before the pipe is drained, so a byte in the pipe always has it set.
+  volatile sig_atomic_t woken = 0;
   int wake_read = -1;
   int wake_write = -1;
   bool installed = false;
@@ -78,6 +81,7 @@ bool apply_raw_mode();
 
 // A full pipe already holds a wake-up; without the pipe the signal itself interrupts the wait.
 void wake() {
+  guard.woken = 1;
   if (guard.wake_write < 0) return;
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = ::write(guard.wake_write, &byte, 1);
@@ -288,7 +292,10 @@ void install_terminal_guard() {
   make_wake_pipe();
 }
 
+// Raw mode that is on needs no signals held to say so (a handler may take it away a moment
+// later either way), which spares the two mask changes before every key.
 bool enter_raw_mode(int fd) {
+  if (guard.raw_active) return true;
   const SignalsHeld held;
   if (guard.raw_active) return true;
   if (guard.keyboard_fd < 0) {
@@ -342,10 +349,14 @@ void take_interrupt_as_key() { guard.interrupt_is_key = 1; }
 
 int terminal_wake_fd() { return guard.wake_read; }
 
+bool terminal_wake_pending() { return guard.woken; }
+
+// The pipe is read only after a wake-up, not before every key.
 TerminalEvents take_terminal_events() {
-  if (guard.wake_read >= 0) {
+  if (guard.woken) {
+    guard.woken = 0;
     char drain[64];
-    while (::read(guard.wake_read, drain, sizeof drain) > 0) {
+    while (guard.wake_read >= 0 && ::read(guard.wake_read, drain, sizeof drain) > 0) {
     }
   }
   TerminalEvents events;

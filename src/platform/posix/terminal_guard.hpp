@@ -65,6 +65,9 @@ void take_interrupt_as_key();
 
 // The read end of the self-pipe: readable after SIGWINCH, SIGCONT or an interrupt key.
 int terminal_wake_fd();
+// A wake-up (SIGWINCH, SIGCONT, an interrupt key) has come that take_terminal_events() has
+// not taken yet: a look at the terminal alone could miss what it asks for.
+bool terminal_wake_pending();
 struct TerminalEvents {
   bool resized = false;
   bool continued = false;
