@@ -289,6 +289,45 @@ TEST(Painter, TypingOneCharacterWritesAFewBytes) {
   EXPECT_LE(rig.paint(), 4u) << rig.out;  // Left twice: CSI 2 D
 }
 
+// Letters blanked in one row: a run of blanks that reaches the terminal's edge is erased
+// with EL from four changed cells, one inside the row with ECH from ten; fewer go as spaces.
+// The run counts only the changed cells, however many unchanged blanks follow them.
+struct BlankedRun {
+  const char* name;
+  int text_to;       // the row holds letters in columns 1..text_to before
+  int blank_from;    // then columns blank_from..blank_to are blanked
+  int blank_to;
+  const char* erase;  // the erase sequence the update holds, or "" for spaces only
+};
+void PrintTo(const BlankedRun& run, std::ostream* out) { *out << run.name; }
+
+class BlankedRuns : public ::testing::TestWithParam<BlankedRun> {};
+
+TEST_P(BlankedRuns, EraseOnlyWhereItIsCheaper) {
+  const BlankedRun& run = GetParam();
+  Rig rig(25, 80, 80, 25);
+  for (int c = 1; c <= run.text_to; ++c) rig.cell(5, c) = {std::uint8_t('a' + c % 26), 0x07};
+  rig.paint();
+  for (int c = run.blank_from; c <= run.blank_to; ++c) rig.cell(5, c) = {0x20, 0x07};
+  rig.paint();
+  const std::string out = rig.out;
+  rig.check(run.name);
+  const bool el = out.find("\x1b[K") != std::string::npos;
+  const bool ech = out.find('X') != std::string::npos;
+  EXPECT_EQ(el, std::string(run.erase) == "\x1b[K") << out;
+  EXPECT_EQ(ech, std::string(run.erase) == "ECH") << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Painter, BlankedRuns,
+    ::testing::Values(BlankedRun{"one_before_the_blanks", 10, 10, 10, ""},
+                      BlankedRun{"three_before_the_blanks", 10, 8, 10, ""},
+                      BlankedRun{"four_before_the_blanks", 10, 7, 10, "\x1b[K"},
+                      BlankedRun{"all_to_the_edge", 80, 71, 80, "\x1b[K"},
+                      BlankedRun{"nine_inside", 40, 11, 19, ""},
+                      BlankedRun{"ten_inside", 40, 11, 20, "ECH"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Painter, ScrollingTheTextWindowUsesTheTerminal) {
   Rig rig(25, 80, 80, 25);
   for (int r = 1; r <= 24; ++r) rig.text(r, 1, "row " + std::to_string(r) + " of the text window", 0x0E);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 #include <cstdlib>
 
 #include "platform/cp437.hpp"
@@ -18,6 +19,8 @@ constexpr int largest_screen_columns = 80;
 // the terminal's edge (EL, 3 bytes), or inside the row (ECH, 4 or 5 bytes and the move after).
 constexpr int blanks_worth_erasing_to_edge = 4;
 constexpr int blanks_worth_erasing_inside = 10;
+// A run with fewer changed cells than either is written as spaces, wherever it ends.
+static_assert(blanks_worth_erasing_to_edge <= blanks_worth_erasing_inside);
 
 constexpr std::uint8_t space = 0x20;
 // Bytes 0x00 and 0xFF show as blanks, as a space does.
@@ -149,11 +152,15 @@ const Cell& Painter::wanted(const ScreenView& screen, int row, int column) const
   return screen.cells.at(view_.screen_row(row), view_.screen_column(column));
 }
 
-bool Painter::looks_same(const Shown& shown, const Cell& cell) const {
+// The viewport's columns of a terminal row are side by side in the screen's row.
+const Cell* Painter::wanted_row(const ScreenView& screen, int row) const { return &wanted(screen, row, 1); }
+
+inline bool Painter::looks_same(const Shown& shown, const Cell& cell) const {
   if (!shown.known) return false;
+  if (shown.cell == cell) return true;
   if (is_blank(shown.cell.character) && is_blank(cell.character))
     return background_of(shown.cell.attribute) == background_of(cell.attribute);
-  return shown.cell == cell;
+  return false;
 }
 
 // The last row holds the key line while that is on; blanks alone, whatever their colour,
@@ -165,11 +172,39 @@ bool Painter::last_row_in_use(const ScreenView& screen) const {
   return false;
 }
 
+// The rows' counts as they were at the last paint, for the same screen size (with counts).
+bool Painter::versions_as_painted(const ScreenView& screen) const {
+  const std::span<const std::uint32_t> versions = screen.cells.row_versions;
+  return !compare_all_ && painted_columns_ == screen.cells.columns && painted_rows_ == screen.cells.rows &&
+         versions.size() == painted_versions_.size();
+}
+
+// The terminal shows this screen already: no row's count moved, the cursor is where it was
+// and in the same shape, nothing was scrolled or forgotten since the last paint.
+bool Painter::unchanged(const ScreenView& screen) const {
+  const std::span<const std::uint32_t> versions = screen.cells.row_versions;
+  return versions_as_painted(screen) && !viewport_moved_ && scrolls_.empty() &&
+         painted_cursor_row_ == screen.cursor_row && painted_cursor_column_ == screen.cursor_column &&
+         painted_cursor_ == screen.cursor &&
+         std::equal(versions.begin(), versions.end(), painted_versions_.begin());
+}
+
+// Whether the last row is in use, looked at again only when its count moved.
+bool Painter::last_row_in_use_now(const ScreenView& screen) {
+  if (!versions_as_painted(screen) || screen.cells.row_versions.back() != painted_versions_.back())
+    last_row_used_ = last_row_in_use(screen);
+  return last_row_used_;
+}
+
 void Painter::paint(const ScreenView& screen, std::string& out) {
   if (rows_ < 1 || columns_ < 1 || screen.cells.rows < 1 || screen.cells.columns < 1) return;
+  if (unchanged(screen)) return;  // the look before each key wait, when nothing happened
+  painted_cursor_row_ = screen.cursor_row;
+  painted_cursor_column_ = screen.cursor_column;
+  painted_cursor_ = screen.cursor;
   const Viewport old_view = view_;
   view_ = follow_cursor({screen.cells.columns, screen.cells.rows}, {columns_, rows_},
-                        {screen.cursor_row, screen.cursor_column}, last_row_in_use(screen));
+                        {screen.cursor_row, screen.cursor_column}, last_row_in_use_now(screen));
   if (view_.top != old_view.top || view_.left != old_view.left ||
       view_.last_row_kept != old_view.last_row_kept)
     viewport_moved_ = true;
@@ -241,12 +276,21 @@ void Painter::apply_scrolls(std::string& out) {
   }
 }
 
+// Only the span from the first to the last cell that differs is drawn; the look for it runs
+// over the row's cells directly.
 void Painter::paint_row(const ScreenView& screen, int row, std::string& out) {
-  for (int column = 1; column <= view_.columns; ++column) {
+  const Cell* want = wanted_row(screen, row);
+  const Shown* have = &shown(row, 1);
+  int first = 0;
+  while (first < view_.columns && looks_same(have[first], want[first])) ++first;
+  if (first == view_.columns) return;
+  int last = view_.columns - 1;
+  while (looks_same(have[last], want[last])) --last;
+  for (int column = first + 1; column <= last + 1; ++column) {
     const Cell& cell = wanted(screen, row, column);
     if (looks_same(shown(row, column), cell)) continue;
     if (is_blank(cell.character)) {
-      const int next = paint_blank_run(screen, row, column, out);
+      const int next = paint_blank_run(screen, row, column, last + 1, out);
       if (next > 0) {
         column = next - 1;
         continue;
@@ -264,17 +308,26 @@ void Painter::paint_row(const ScreenView& screen, int row, std::string& out) {
 }
 
 // Blanks in one colour up to the terminal's edge are erased with EL, long runs inside the
-// row with ECH. Returns the column after the run, or 0 when spaces are cheaper.
-int Painter::paint_blank_run(const ScreenView& screen, int row, int column, std::string& out) {
-  const Cell& first = wanted(screen, row, column);
+// row with ECH. Returns the column after the run, or 0 when spaces are cheaper. No cell
+// after `last_changed` differs, so a run with too few changed cells by then is known to be
+// cheaper as spaces without looking on to its end.
+int Painter::paint_blank_run(const ScreenView& screen, int row, int column, int last_changed,
+                             std::string& out) {
+  const Cell* want = wanted_row(screen, row);
+  const Shown* have = &shown(row, 1);
+  const Cell& first = want[column - 1];
   const int background = background_of(first.attribute);
   int end = column;
   int changed = 0;
   for (int c = column; c <= view_.columns; ++c) {
-    const Cell& cell = wanted(screen, row, c);
+    const Cell& cell = want[c - 1];
     if (!is_blank(cell.character) || background_of(cell.attribute) != background) break;
     end = c;
-    if (!looks_same(shown(row, c), cell)) ++changed;
+    if (c > last_changed) {
+      if (changed < blanks_worth_erasing_to_edge) return 0;
+    } else if (!looks_same(have[c - 1], cell)) {
+      ++changed;
+    }
   }
   const bool to_edge = end == view_.columns && view_.columns == columns_;
   if (!(to_edge && changed >= blanks_worth_erasing_to_edge) && changed < blanks_worth_erasing_inside)

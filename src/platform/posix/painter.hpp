@@ -1,6 +1,8 @@
 // The painter: keeps a shadow of what the terminal shows and writes the fewest bytes that
 // bring it up to the text screen (changed cells only, SGR only where the attribute changes,
-// the shortest cursor moves). It compares only the rows that the screen marked as changed. Pure: it appends bytes to a string and never does I/O.
+// the shortest cursor moves). It compares only the rows that the screen marked as changed, and
+// nothing at all when no row changed and the cursor stayed. Pure: it appends bytes to a
+// string and never does I/O.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -82,9 +84,12 @@ class Painter {
 
   void reset_state(int terminal_rows, int terminal_columns);
   bool last_row_in_use(const ScreenView& screen) const;
+  bool last_row_in_use_now(const ScreenView& screen);
+  bool versions_as_painted(const ScreenView& screen) const;
+  bool unchanged(const ScreenView& screen) const;
   void apply_scrolls(std::string& out);
   void paint_row(const ScreenView& screen, int row, std::string& out);
-  int paint_blank_run(const ScreenView& screen, int row, int column, std::string& out);
+  int paint_blank_run(const ScreenView& screen, int row, int column, int last_changed, std::string& out);
   void paint_cursor(const ScreenView& screen, std::string& out);
   void move_to(const ScreenView& screen, int row, int column, std::string& out);
   bool rewrite_cost(const ScreenView& screen, int row, int from, int to, std::size_t& cost) const;
@@ -92,6 +97,7 @@ class Painter {
   void write_glyph(std::uint8_t character, std::string& out);
 
   const Cell& wanted(const ScreenView& screen, int row, int column) const;
+  const Cell* wanted_row(const ScreenView& screen, int row) const;
   Shown& shown(int row, int column) { return shown_[std::size_t((row - 1) * columns_ + column - 1)]; }
   const Shown& shown(int row, int column) const {
     return shown_[std::size_t((row - 1) * columns_ + column - 1)];
@@ -121,6 +127,11 @@ class Painter {
   std::vector<std::uint32_t> painted_versions_;
   int painted_columns_ = 0, painted_rows_ = 0;
   bool compare_all_ = true;
+  // The cursor at the last paint: with no row's count moved and the cursor the same, the
+  // terminal is up to date already.
+  int painted_cursor_row_ = 0, painted_cursor_column_ = 0;
+  CursorShape painted_cursor_ = CursorShape::hidden;
+  bool last_row_used_ = false;  // whether the last row was in use at the last paint
 };
 
 }  // namespace degcalc::platform::posix
