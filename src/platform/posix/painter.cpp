@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <span>
 #include <cstdlib>
 
@@ -23,6 +24,7 @@ constexpr int blanks_worth_erasing_inside = 10;
 static_assert(blanks_worth_erasing_to_edge <= blanks_worth_erasing_inside);
 
 constexpr std::uint8_t space = 0x20;
+constexpr std::uint32_t all_four_known = 0x01010101;  // four known flags side by side
 // Bytes 0x00 and 0xFF show as blanks, as a space does.
 bool is_blank(std::uint8_t character) {
   return character == space || character == 0x00 || character == 0xFF;
@@ -92,8 +94,10 @@ std::string display_restore_sequence(const TerminalStyle& style) {
 }
 
 void Painter::prepare(int terminal_rows, int terminal_columns) {
-  shown_.reserve(std::size_t(std::max(terminal_rows, largest_screen_rows)) *
-                 std::size_t(std::max(terminal_columns, largest_screen_columns)));
+  const std::size_t cells = std::size_t(std::max(terminal_rows, largest_screen_rows)) *
+                            std::size_t(std::max(terminal_columns, largest_screen_columns));
+  shown_cells_.reserve(cells);
+  shown_known_.reserve(cells);
   scrolls_.reserve(most_scrolls_kept);
   body_.reserve(update_capacity);
   painted_versions_.reserve(std::size_t(largest_screen_rows));
@@ -117,7 +121,8 @@ void Painter::restart(int terminal_rows, int terminal_columns, std::string& out)
 void Painter::reset_state(int terminal_rows, int terminal_columns) {
   rows_ = std::max(terminal_rows, 0);
   columns_ = std::max(terminal_columns, 0);
-  shown_.assign(std::size_t(rows_) * std::size_t(columns_), Shown{});
+  shown_cells_.assign(std::size_t(rows_) * std::size_t(columns_), Cell{space, 0});
+  shown_known_.assign(shown_cells_.size(), 0);
   scrolls_.clear();
   viewport_moved_ = true;
   pen_ = Pen{-1, -1, 0};
@@ -138,7 +143,7 @@ void Painter::scrolled(int top, int bottom) {
 }
 
 void Painter::forget() {
-  std::fill(shown_.begin(), shown_.end(), Shown{});
+  std::fill(shown_known_.begin(), shown_known_.end(), std::uint8_t{0});
   scrolls_.clear();
   viewport_moved_ = true;
   pen_ = Pen{};
@@ -155,12 +160,56 @@ const Cell& Painter::wanted(const ScreenView& screen, int row, int column) const
 // The viewport's columns of a terminal row are side by side in the screen's row.
 const Cell* Painter::wanted_row(const ScreenView& screen, int row) const { return &wanted(screen, row, 1); }
 
-inline bool Painter::looks_same(const Shown& shown, const Cell& cell) const {
-  if (!shown.known) return false;
-  if (shown.cell == cell) return true;
-  if (is_blank(shown.cell.character) && is_blank(cell.character))
-    return background_of(shown.cell.attribute) == background_of(cell.attribute);
+inline bool Painter::looks_same(std::size_t index, const Cell& cell) const {
+  if (!shown_known_[index]) return false;
+  const Cell& shown = shown_cells_[index];
+  if (shown == cell) return true;
+  if (is_blank(shown.character) && is_blank(cell.character))
+    return background_of(shown.attribute) == background_of(cell.attribute);
   return false;
+}
+
+// The columns from..to-1 of the row starting at `row_start` that show exactly what is wanted,
+// four at a time: where that run ends. (Blanks of another colour that look the same are left
+// to looks_same.)
+std::size_t Painter::exact_until(std::size_t row_start, const Cell* want, std::size_t from,
+                                 std::size_t to) const {
+  const Cell* shown = shown_cells_.data() + row_start;
+  const std::uint8_t* known = shown_known_.data() + row_start;
+  for (; from + 4 <= to; from += 4) {
+    std::uint64_t cells_shown = 0, cells_wanted = 0;
+    std::uint32_t known_four = 0;
+    std::memcpy(&cells_shown, shown + from, sizeof cells_shown);
+    std::memcpy(&cells_wanted, want + from, sizeof cells_wanted);
+    std::memcpy(&known_four, known + from, sizeof known_four);
+    if (cells_shown != cells_wanted || known_four != all_four_known) break;
+  }
+  while (from < to && known[from] && shown[from] == want[from]) ++from;
+  return from;
+}
+
+// The same from the other end: the first of the columns from..to-1 from which on every cell
+// up to to-1 shows exactly what is wanted.
+std::size_t Painter::exact_back_to(std::size_t row_start, const Cell* want, std::size_t from,
+                                   std::size_t to) const {
+  const Cell* shown = shown_cells_.data() + row_start;
+  const std::uint8_t* known = shown_known_.data() + row_start;
+  for (; to >= from + 4; to -= 4) {
+    std::uint64_t cells_shown = 0, cells_wanted = 0;
+    std::uint32_t known_four = 0;
+    std::memcpy(&cells_shown, shown + to - 4, sizeof cells_shown);
+    std::memcpy(&cells_wanted, want + to - 4, sizeof cells_wanted);
+    std::memcpy(&known_four, known + to - 4, sizeof known_four);
+    if (cells_shown != cells_wanted || known_four != all_four_known) break;
+  }
+  while (to > from && known[to - 1] && shown[to - 1] == want[to - 1]) --to;
+  return to;
+}
+
+void Painter::forget_rows(int first, int last) {
+  if (first > last) return;
+  std::fill_n(shown_known_.begin() + std::ptrdiff_t(shown_index(first, 1)),
+              std::size_t(last - first + 1) * std::size_t(columns_), std::uint8_t{0});
 }
 
 // The last row holds the key line while that is on; blanks alone, whatever their colour,
@@ -268,11 +317,12 @@ void Painter::apply_scrolls(std::string& out) {
       cursor_known_ = true;
       cursor_row_ = 1;
       cursor_column_ = 1;
-      for (int row = first; row <= last - lines; ++row)
-        std::copy_n(&shown(row + lines, 1), columns_, &shown(row, 1));
+      for (int row = first; row <= last - lines; ++row) {
+        std::copy_n(&shown_cells_[shown_index(row + lines, 1)], columns_, &shown_cells_[shown_index(row, 1)]);
+        std::copy_n(&shown_known_[shown_index(row + lines, 1)], columns_, &shown_known_[shown_index(row, 1)]);
+      }
     }
-    for (int row = std::max(first, last - lines + 1); row <= last; ++row)
-      std::fill_n(&shown(row, 1), columns_, Shown{});
+    forget_rows(std::max(first, last - lines + 1), last);
   }
 }
 
@@ -280,17 +330,25 @@ void Painter::apply_scrolls(std::string& out) {
 // over the row's cells directly.
 void Painter::paint_row(const ScreenView& screen, int row, std::string& out) {
   const Cell* want = wanted_row(screen, row);
-  const Shown* have = &shown(row, 1);
-  int first = 0;
-  while (first < view_.columns && looks_same(have[first], want[first])) ++first;
-  if (first == view_.columns) return;
-  int last = view_.columns - 1;
-  while (looks_same(have[last], want[last])) --last;
-  for (int column = first + 1; column <= last + 1; ++column) {
-    const Cell& cell = wanted(screen, row, column);
-    if (looks_same(shown(row, column), cell)) continue;
+  const std::size_t row_start = shown_index(row, 1);
+  const auto columns = std::size_t(view_.columns);
+  std::size_t first = 0;
+  for (;; ++first) {
+    first = exact_until(row_start, want, first, columns);
+    if (first == columns) return;
+    if (!looks_same(row_start + first, want[first])) break;
+  }
+  std::size_t last = columns - 1;
+  for (;; --last) {
+    const std::size_t exact_from = exact_back_to(row_start, want, first + 1, last + 1);
+    last = exact_from == first + 1 ? first : exact_from - 1;
+    if (last == first || !looks_same(row_start + last, want[last])) break;
+  }
+  for (int column = int(first) + 1; column <= int(last) + 1; ++column) {
+    const Cell& cell = want[column - 1];
+    if (looks_same(row_start + std::size_t(column - 1), cell)) continue;
     if (is_blank(cell.character)) {
-      const int next = paint_blank_run(screen, row, column, last + 1, out);
+      const int next = paint_blank_run(screen, row, column, int(last) + 1, out);
       if (next > 0) {
         column = next - 1;
         continue;
@@ -299,7 +357,7 @@ void Painter::paint_row(const ScreenView& screen, int row, std::string& out) {
     move_to(screen, row, column, out);
     set_pen(cell.attribute, is_blank(cell.character), out);
     write_glyph(cell.character, out);
-    shown(row, column) = {cell, true};
+    show(row_start + std::size_t(column - 1), cell);
     if (column == columns_)
       cursor_known_ = false;  // terminals differ about the cursor in the last column
     else
@@ -314,7 +372,7 @@ void Painter::paint_row(const ScreenView& screen, int row, std::string& out) {
 int Painter::paint_blank_run(const ScreenView& screen, int row, int column, int last_changed,
                              std::string& out) {
   const Cell* want = wanted_row(screen, row);
-  const Shown* have = &shown(row, 1);
+  const std::size_t row_start = shown_index(row, 1);
   const Cell& first = want[column - 1];
   const int background = background_of(first.attribute);
   int end = column;
@@ -325,7 +383,7 @@ int Painter::paint_blank_run(const ScreenView& screen, int row, int column, int 
     end = c;
     if (c > last_changed) {
       if (changed < blanks_worth_erasing_to_edge) return 0;
-    } else if (!looks_same(have[c - 1], cell)) {
+    } else if (!looks_same(row_start + std::size_t(c - 1), cell)) {
       ++changed;
     }
   }
@@ -340,7 +398,9 @@ int Painter::paint_blank_run(const ScreenView& screen, int row, int column, int 
     append_number(out += "\x1b[", end - column + 1);
     out += 'X';
   }
-  for (int c = column; c <= end; ++c) shown(row, c) = {{space, first.attribute}, true};
+  // Each cell as wanted: a blank in this background, whatever its byte and foreground, which
+  // looks the same; kept so, the next look finds the cells equal without a closer look.
+  for (int c = column; c <= end; ++c) show(row_start + std::size_t(c - 1), want[c - 1]);
   return end + 1;
 }
 
@@ -370,7 +430,7 @@ bool Painter::rewrite_cost(const ScreenView& screen, int row, int from, int to,
   cost = 0;
   for (int c = from; c < to; ++c) {
     const Cell& cell = wanted(screen, row, c);
-    if (!looks_same(shown(row, c), cell)) return false;
+    if (!looks_same(shown_index(row, c), cell)) return false;
     if (is_blank(cell.character)) {
       if (pen_.background != background_of(cell.attribute)) return false;
     } else if (pen_.foreground != foreground_of(cell.attribute) ||

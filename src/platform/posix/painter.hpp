@@ -70,11 +70,6 @@ class Painter {
   const TerminalStyle& style() const { return style_; }
 
  private:
-  // What one terminal cell shows, where the painter knows it.
-  struct Shown {
-    Cell cell{0x20, 0};
-    bool known = false;
-  };
   struct Pen {
     int foreground = -1;  // -1: the terminal's default or unknown
     int background = -1;
@@ -98,18 +93,25 @@ class Painter {
 
   const Cell& wanted(const ScreenView& screen, int row, int column) const;
   const Cell* wanted_row(const ScreenView& screen, int row) const;
-  Shown& shown(int row, int column) { return shown_[std::size_t((row - 1) * columns_ + column - 1)]; }
-  const Shown& shown(int row, int column) const {
-    return shown_[std::size_t((row - 1) * columns_ + column - 1)];
+  std::size_t shown_index(int row, int column) const { return std::size_t((row - 1) * columns_ + column - 1); }
+  void show(std::size_t index, Cell cell) {
+    shown_cells_[index] = cell;
+    shown_known_[index] = 1;
   }
-  bool looks_same(const Shown& shown, const Cell& cell) const;
+  void forget_rows(int first, int last);
+  bool looks_same(std::size_t index, const Cell& cell) const;
+  std::size_t exact_until(std::size_t row_start, const Cell* want, std::size_t from, std::size_t to) const;
+  std::size_t exact_back_to(std::size_t row_start, const Cell* want, std::size_t from, std::size_t to) const;
 
   TerminalStyle style_;
   int rows_ = 0;  // the terminal's size
   int columns_ = 0;
   Viewport view_;  // the part of the terminal that shows the screen, from its top-left corner
   bool viewport_moved_ = true;
-  std::vector<Shown> shown_;
+  // What each terminal cell shows, and whether the painter knows that (1) or not (0), row by
+  // row; apart, so that a row's cells are compared several at a time.
+  std::vector<Cell> shown_cells_;
+  std::vector<std::uint8_t> shown_known_;
   struct Scroll {
     int top, bottom;
   };
