@@ -167,17 +167,6 @@ int digit_scale(const DecimalScan& scan) {
   return scan.exponent + scan.position + field_mantissa_digits - scan.mantissa_digits;
 }
 
-// 10^0 .. 10^field_fast_scale, each exact in binary64.
-static_assert(field_fast_scale <= 22, "every power of the fast path must be exact in binary64");
-constexpr std::array<double, field_fast_scale + 1> exact_binary64_powers = [] {
-  std::array<double, field_fast_scale + 1> powers{};
-  double power = 1.0;
-  for (double& entry : powers) {
-    entry = power;
-    power *= 10.0;
-  }
-  return powers;
-}();
 
 // A decimal field against its suffix: 0 when accepted, else error 13. An integer written with
 // more than 18 significant digits has a positive position and is far out of either range.
@@ -331,65 +320,16 @@ FieldResult read_prefixed(Cursor& cursor) {
 
 }  // namespace
 
+static_assert(field_fast_scale < exact_binary64_powers.size(), "the fast path's powers are all in the table");
+static_assert(plain_field_digits <= field_fast_digits && plain_field_digits <= field_fast_scale,
+              "a plain field lies inside the field reader's fast path");
+
 bool decimal_magnitude_fast(std::uint64_t mantissa, int digits, int scale, float& magnitude) {
   if (digits > field_fast_digits || scale < -field_fast_scale || scale > field_fast_scale) return false;
   const double digits_value = static_cast<double>(mantissa);  // exact: below 2^53
   magnitude = static_cast<float>(scale < 0 ? digits_value / exact_binary64_powers[-scale]
                                            : digits_value * exact_binary64_powers[scale]);
   return true;
-}
-
-namespace {
-
-// Where the first byte that is not a digit lies among eight (8 when all are), with '0'
-// already taken away from each by xor, which leaves a digit 0..9: any other byte has its high
-// nibble set, or gets it by adding 6. A carry out of a byte reaches only the bytes above the
-// first non-digit.
-int first_non_digit(std::uint64_t lowered) {
-  const std::uint64_t not_digit = (lowered | (lowered + every_byte(6))) & every_byte(0xF0);
-  return std::countr_zero(not_digit) / 8;
-}
-
-// The number that the first `count` (1..8) digit values make, the first (lowest) byte the most
-// significant: moved up so that the bytes above them drop out and zeros lead, then pairs,
-// fours and eights of digits are joined by multiplications whose parts never overlap.
-std::uint32_t digits_number(std::uint64_t digit_values, int count) {
-  std::uint64_t word = digit_values << (8 * (8 - count));
-  word = word * 10 + (word >> 8);  // each even byte: a two-digit number
-  constexpr std::uint64_t pairs = 0x000000FF000000FFull;
-  constexpr std::uint64_t first_and_third = 100 + (1000000ull << 32), second_and_fourth = 1 + (10000ull << 32);
-  return static_cast<std::uint32_t>(((word & pairs) * first_and_third + ((word >> 16) & pairs) * second_and_fourth) >> 32);
-}
-
-}  // namespace
-
-const std::uint8_t* read_plain_field(const std::uint8_t* field, float& value) {
-  static_assert(plain_field_digits <= field_fast_digits && plain_field_digits <= field_fast_scale,
-                "a plain field lies inside the field reader's fast path");
-  const bool negative = *field == '-';
-  const std::uint8_t* at = field + negative;
-  const std::uint64_t lowered = load_byte_word(at) ^ every_byte('0');
-  const int whole = first_non_digit(lowered);
-  if (whole > plain_field_digits) return nullptr;
-  std::uint64_t digit_values = lowered;
-  int count = whole;
-  if (at[whole] == '.') {
-    // The point taken out: the bytes after it move down one and the ninth comes in on top.
-    digit_values = (lowered & low_bytes(whole)) | ((lowered >> 8) & ~low_bytes(whole)) |
-                   std::uint64_t{static_cast<std::uint8_t>(at[8] ^ '0')} << 56;
-    count = first_non_digit(digit_values);
-    if (count > plain_field_digits) return nullptr;
-    ++at;
-  }
-  if (count == 0) return nullptr;
-  const int after_point = count - whole;
-  at += count;
-  const std::uint32_t mantissa = digits_number(digit_values, count);
-  // No non-zero digit is +0 whatever the sign; M is exact in binary64, and so is 10^k.
-  const auto magnitude = after_point == 0 ? static_cast<float>(mantissa)
-                                          : static_cast<float>(mantissa / exact_binary64_powers[after_point]);
-  value = mantissa == 0 ? 0.0f : negative ? -magnitude : magnitude;
-  return at;
 }
 
 template <ExtendedUnit U>

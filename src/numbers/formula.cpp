@@ -42,16 +42,6 @@ FormulaResult formula_in_one_stretch(float degrees, float minutes, float seconds
 
 }  // namespace
 
-bool formula_fast(float degrees, float minutes, float seconds, float& result) {
-  const double d = degrees, m = minutes, s = seconds;  // exact widenings
-  const double t1 = m / 60.0, t2 = t1 + d, t3 = s / 3600.0, t4 = t2 + t3;
-  const double radius = formula_fast_radius * (std::fabs(t1) + std::fabs(t2) + std::fabs(t3) + std::fabs(t4));
-  const float low = static_cast<float>(t4 - radius), high = static_cast<float>(t4 + radius);
-  if (std::bit_cast<std::uint32_t>(low) != std::bit_cast<std::uint32_t>(high) || !std::isfinite(low)) return false;
-  result = low;
-  return true;
-}
-
 template <ExtendedUnit U>
 FormulaResult formula(float degrees, float minutes, float seconds) {
   float fast = 0.0f;

@@ -140,7 +140,7 @@ struct SevenDigits {
   int before_point;
 };
 
-bool seven_digits_untrimmed(std::uint32_t magnitude_bits, SevenDigits& seven) {
+[[gnu::always_inline]] inline bool seven_digits_untrimmed(std::uint32_t magnitude_bits, SevenDigits& seven) {
   constexpr int fraction_bits = single_format.fraction_bits();
   const std::int32_t binade = single_format.exponent_field(magnitude_bits) - single_format.bias();
   if (binade < number_text_fast_lowest_binade || binade > number_text_fast_highest_binade) return false;
