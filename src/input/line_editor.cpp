@@ -55,10 +55,11 @@ Line LineEditor::edit() {
   // and control bytes in it show as their glyphs.
   echo_.emplace(screen_, true);
   view_.start(line_);
-  // Pending characters are placed once no key is waiting; without any, the question (a look
-  // at the terminal) is not asked.
+  // Pending characters are placed once no key is waiting. The question is asked before every
+  // key, pending characters or not: the Windows console's answer gathers its input events, and
+  // without that look before the wait, wine's console never showed the next prompt.
   while (!line_.done) {
-    if (stdin_console_ && line_.pending_count > 0 && !console_.key_waiting()) place_pending();
+    if (stdin_console_ && !console_.key_waiting()) place_pending();
     carry_out(next_code());
   }
   echo_.reset();
