@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <span>
-#include <cstdlib>
 
 #include "platform/cp437.hpp"
 
@@ -169,22 +169,24 @@ inline bool Painter::looks_same(std::size_t index, const Cell& cell) const {
   return false;
 }
 
+// Whether the four shadow cells from `index` on are known and hold exactly the four wanted
+// cells at `want`: one comparison of their eight bytes and one of their four flags.
+bool Painter::four_exact(std::size_t index, const Cell* want) const {
+  std::uint64_t cells_shown = 0, cells_wanted = 0;
+  std::uint32_t known_four = 0;
+  std::memcpy(&cells_shown, shown_cells_.data() + index, sizeof cells_shown);
+  std::memcpy(&cells_wanted, want, sizeof cells_wanted);
+  std::memcpy(&known_four, shown_known_.data() + index, sizeof known_four);
+  return cells_shown == cells_wanted && known_four == all_four_known;
+}
+
 // The columns from..to-1 of the row starting at `row_start` that show exactly what is wanted,
 // four at a time: where that run ends. (Blanks of another colour that look the same are left
 // to looks_same.)
 std::size_t Painter::exact_until(std::size_t row_start, const Cell* want, std::size_t from,
                                  std::size_t to) const {
-  const Cell* shown = shown_cells_.data() + row_start;
-  const std::uint8_t* known = shown_known_.data() + row_start;
-  for (; from + 4 <= to; from += 4) {
-    std::uint64_t cells_shown = 0, cells_wanted = 0;
-    std::uint32_t known_four = 0;
-    std::memcpy(&cells_shown, shown + from, sizeof cells_shown);
-    std::memcpy(&cells_wanted, want + from, sizeof cells_wanted);
-    std::memcpy(&known_four, known + from, sizeof known_four);
-    if (cells_shown != cells_wanted || known_four != all_four_known) break;
-  }
-  while (from < to && known[from] && shown[from] == want[from]) ++from;
+  while (from + 4 <= to && four_exact(row_start + from, want + from)) from += 4;
+  while (from < to && exact(row_start + from, want[from])) ++from;
   return from;
 }
 
@@ -192,17 +194,8 @@ std::size_t Painter::exact_until(std::size_t row_start, const Cell* want, std::s
 // up to to-1 shows exactly what is wanted.
 std::size_t Painter::exact_back_to(std::size_t row_start, const Cell* want, std::size_t from,
                                    std::size_t to) const {
-  const Cell* shown = shown_cells_.data() + row_start;
-  const std::uint8_t* known = shown_known_.data() + row_start;
-  for (; to >= from + 4; to -= 4) {
-    std::uint64_t cells_shown = 0, cells_wanted = 0;
-    std::uint32_t known_four = 0;
-    std::memcpy(&cells_shown, shown + to - 4, sizeof cells_shown);
-    std::memcpy(&cells_wanted, want + to - 4, sizeof cells_wanted);
-    std::memcpy(&known_four, known + to - 4, sizeof known_four);
-    if (cells_shown != cells_wanted || known_four != all_four_known) break;
-  }
-  while (to > from && known[to - 1] && shown[to - 1] == want[to - 1]) --to;
+  while (to >= from + 4 && four_exact(row_start + to - 4, want + to - 4)) to -= 4;
+  while (to > from && exact(row_start + to - 1, want[to - 1])) --to;
   return to;
 }
 

@@ -100,6 +100,9 @@ class Painter {
   }
   void forget_rows(int first, int last);
   bool looks_same(std::size_t index, const Cell& cell) const;
+  // The shadow cell at `index` is known and holds exactly `want`.
+  bool exact(std::size_t index, const Cell& want) const { return shown_known_[index] && shown_cells_[index] == want; }
+  bool four_exact(std::size_t index, const Cell* want) const;
   std::size_t exact_until(std::size_t row_start, const Cell* want, std::size_t from, std::size_t to) const;
   std::size_t exact_back_to(std::size_t row_start, const Cell* want, std::size_t from, std::size_t to) const;
 
