@@ -35,6 +35,7 @@ inline constexpr std::array<double, 8> exact_binary64_powers = [] {
 // beyond field + plain_field_reach. The long test plain_field_long tries every plain field.
 inline constexpr int plain_field_digits = 7;
 inline constexpr int plain_field_reach = 10;
+
 // Where the first byte that is not a digit lies among eight (8 when all are), with '0'
 // already taken away from each by xor, which leaves a digit 0..9: any other byte has its high
 // nibble set, or gets it by adding 6. A carry out of a byte reaches only the bytes above the
@@ -81,7 +82,6 @@ inline const std::uint8_t* read_plain_field(const std::uint8_t* field, float& va
   value = mantissa == 0 ? 0.0f : negative ? -magnitude : magnitude;
   return at;
 }
-
 
 // The formula in binary64 (formula.hpp): the same four steps, t4 their sum, and a guard:
 // with S = |t1| + |t2| + |t3| + |t4|, the binary64 t4 lies within 2^-53 * S * (1 + 2^-50) of

@@ -167,7 +167,6 @@ int digit_scale(const DecimalScan& scan) {
   return scan.exponent + scan.position + field_mantissa_digits - scan.mantissa_digits;
 }
 
-
 // A decimal field against its suffix: 0 when accepted, else error 13. An integer written with
 // more than 18 significant digits has a positive position and is far out of either range.
 unsigned decimal_suffix_error(std::uint8_t suffix, const DecimalScan& scan) {
