@@ -1,13 +1,16 @@
 // The keyboard on a real pseudo-terminal when a byte that poll announced is gone before the
 // read (flushed while the run was stopped between the two): the wait must go on, not hang in
-// a read until the next key. Process-wide signals and limits: each case runs in a child of its
-// own, which an alarm ends should the keyboard hang.
+// a read until the next key. And the wait for ever, a blocking read, when a resize or a
+// continue comes before or during it: the wait must refresh at once, not when a key comes.
+// Process-wide signals and limits: each case runs in a child of its own, which an alarm ends
+// should the keyboard hang.
 #include "platform/posix/keyboard.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -93,6 +96,78 @@ TEST_P(FlushedByteTest, WaitEndsWithoutTheFlushedKey) {
 INSTANTIATE_TEST_SUITE_P(Keyboard, FlushedByteTest,
                          ::testing::Values(FlushCase{"OwnNonBlockingDescription", true},
                                            FlushCase{"NoDescriptorLeft", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A console whose refresh is where a key gets typed: nothing is typed before, so a wait that
+// does not refresh for the wake-up never ends.
+class TypingHost final : public KeyboardHost {
+ public:
+  explicit TypingHost(int master) : master_(master) {}
+  void refresh() override {
+    take_terminal_events();
+    if (++refreshes == 1 && ::write(master_, "7", 1) != 1) ::_exit(4);
+  }
+  [[noreturn]] void hang_up() override { ::_exit(3); }
+  int refreshes = 0;
+
+ private:
+  int master_;
+};
+
+struct WakeCase {
+  const char* name;
+  int signal_number;
+  bool during_the_wait;  // sent by another process once the wait has begun, else raised before it
+};
+
+std::string wake_check(int master, int terminal, const WakeCase& wake) {
+  termios raw{};
+  ::tcgetattr(terminal, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(terminal, TCSANOW, &raw);
+  install_terminal_guard();
+  TypingHost host(master);
+  Keyboard keyboard(terminal, InputEncoding::utf8, host);
+  pid_t sender = -1;
+  if (wake.during_the_wait) {
+    const pid_t waiter = ::getpid();
+    sender = ::fork();
+    if (sender == 0) {
+      ::usleep(200 * 1000);
+      ::kill(waiter, wake.signal_number);
+      ::_exit(0);
+    }
+  } else {
+    ::raise(wake.signal_number);
+  }
+  ::alarm(5);
+  keyboard.gather_keys(-1);
+  ::alarm(0);
+  if (sender > 0) ::waitpid(sender, nullptr, 0);
+  if (host.refreshes == 0) return "no refresh for the wake-up";
+  if (!keyboard.has_keys()) return "the wait ended without the key typed at the refresh";
+  if (keyboard.take_key().character != '7') return "another key than the one typed";
+  return "";
+}
+
+class WakeDuringWaitTest : public ::testing::TestWithParam<WakeCase> {};
+
+TEST_P(WakeDuringWaitTest, WaitRefreshesAtOnce) {
+  const WakeCase wake = GetParam();
+  terminal_test::in_child([&](int master, int terminal) { return wake_check(master, terminal, wake); },
+                          [](int, int status) {
+                            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                                << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) +
+                                                              ": the wait did not see the wake-up"
+                                                        : "exit status " + std::to_string(WEXITSTATUS(status)));
+                          });
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, WakeDuringWaitTest,
+                         ::testing::Values(WakeCase{"ResizeBeforeTheWait", SIGWINCH, false},
+                                           WakeCase{"ResizeDuringTheWait", SIGWINCH, true},
+                                           WakeCase{"ContinueBeforeTheWait", SIGCONT, false},
+                                           WakeCase{"ContinueDuringTheWait", SIGCONT, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,12 +5,21 @@
 // stays in the terminal's input queue, so keys typed after the run's last key (a paste, fast
 // typing) reach the next program, as the PC's keyboard buffer outlives the program.
 //
-// A byte that poll announced may be gone before the read: flushed while the run was stopped
-// between the two, or taken by another reader of the terminal. A blocking read would then
-// wait for the next key, and a continue or resize meanwhile (their signals restart the read)
-// would not repaint until then. So the keyboard reads through a description of the terminal
-// of its own, opened non-blocking (the shell's description, shared with the standard
-// streams, stays as it was); without one, it polls once more just before each read.
+// The wait for the next key is one blocking read, as a key's echo is quickest that way: no
+// poll before it, no read that finds nothing. It reads through a description of the terminal
+// of its own, which every wake-up (a resize, a continue, the terminal's interrupt) makes
+// non-blocking from its signal handler, so that the read ends at once whether the signal came
+// during it or just before it (see wake_releases_reader); the wait then brings the display up
+// to date and reads again.
+//
+// The other waits (whether a key is waiting, the rest of a sequence, the answer to a request)
+// are bounded, and poll. A byte that poll announced may be gone before the read: flushed
+// while the run was stopped between the two, or taken by another reader of the terminal. A
+// blocking read would then wait for the next key, and a continue or resize meanwhile (their
+// signals restart the read) would not repaint until then. So those reads go through a second
+// description of the keyboard's own, opened non-blocking (the shell's description, shared with
+// the standard streams, stays as it was). Without descriptions of its own, the keyboard polls
+// for every wait, and polls once more just before each read.
 #include "platform/posix/keyboard.hpp"
 
 #include <fcntl.h>
@@ -149,10 +158,20 @@ bool find_mode_report(const std::vector<std::uint8_t>& bytes, int mode, std::siz
 Keyboard::Keyboard(int fd, InputEncoding encoding, KeyboardHost& host, bool line_mode)
     : fd_(fd), reader_fd_(open_non_blocking_reader(fd)), encoding_(encoding), line_mode_(line_mode), host_(host) {
   input_.reserve(most_buffered_input);  // the run itself allocates nothing
+  if (reader_fd_ >= 0) waiting_fd_ = open_non_blocking_reader(fd);
+  if (waiting_fd_ >= 0 && !wake_releases_reader(waiting_fd_)) drop_waiting_reader();
 }
 
 Keyboard::~Keyboard() {
+  drop_waiting_reader();
   if (reader_fd_ >= 0) ::close(reader_fd_);
+}
+
+void Keyboard::drop_waiting_reader() {
+  if (waiting_fd_ < 0) return;
+  wake_releases_reader(-1);
+  ::close(waiting_fd_);
+  waiting_fd_ = -1;
 }
 
 void Keyboard::discard() {
@@ -210,9 +229,11 @@ bool Keyboard::terminal_gone() const {
 // at once, as the byte is usually there or the answer is no: one call instead of a poll and
 // a read. Not while a wake-up waits, which only the poll below sees to.
 bool Keyboard::read_input(int timeout) {
+  if (timeout < 0 && waiting_fd_ >= 0 && wait_for_byte()) return true;
+  if (timeout < 0 && !keys_.empty()) return false;  // a key came by a refresh
   if (timeout >= 0 && reader_fd_ >= 0 && !terminal_wake_pending()) {
     if (timeout == 0 && bytes_waiting(reader_fd_) == 0) return false;
-    const ReadOutcome first = read_byte();
+    const ReadOutcome first = read_byte(reader_fd_);
     if (first == ReadOutcome::byte) return true;
     if (first == ReadOutcome::none && timeout == 0) return false;
   }
@@ -233,16 +254,35 @@ bool Keyboard::read_input(int timeout) {
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       if (reader_fd_ < 0 && !still_readable(fd_)) continue;  // gone during the refresh
-      if (read_byte() == ReadOutcome::byte) return true;
+      if (read_byte(reader_fd_ >= 0 ? reader_fd_ : fd_) == ReadOutcome::byte) return true;
     }
   }
 }
 
-// One read of one byte into the buffer. A read of no bytes from a terminal that is still
-// there (a line of no bytes in line mode) refreshes, as a stop may have taken raw mode away.
-Keyboard::ReadOutcome Keyboard::read_byte() {
+// The wait for ever, as one blocking read: true with a byte read, false when a refresh brought
+// a key (or the reader could not be made blocking again, and the poll is to wait instead). A
+// wake-up seen is refreshed once; should the refresh leave it pending (the display is handed
+// back), the read waits all the same.
+bool Keyboard::wait_for_byte() {
+  for (;;) {
+    if (!hold_reader()) {
+      drop_waiting_reader();
+      return false;
+    }
+    if (terminal_wake_pending()) {
+      host_.refresh();
+      if (!keys_.empty()) return false;
+    }
+    if (read_byte(waiting_fd_) == ReadOutcome::byte) return true;
+  }
+}
+
+// One read of one byte from `fd` into the buffer. A read of no bytes from a terminal that is
+// still there (a line of no bytes in line mode) refreshes, as a stop may have taken raw mode
+// away.
+Keyboard::ReadOutcome Keyboard::read_byte(int fd) {
   std::uint8_t byte = 0;
-  const ssize_t n = ::read(reader_fd_ >= 0 ? reader_fd_ : fd_, &byte, 1);
+  const ssize_t n = ::read(fd, &byte, 1);
   if (n < 0 && errno == EAGAIN) return ReadOutcome::none;
   if (n < 0 && errno == EINTR) return ReadOutcome::again;
   if (n < 0 || (n == 0 && (terminal_gone() || ++empty_reads_ >= most_empty_reads))) host_.hang_up();

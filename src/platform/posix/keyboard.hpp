@@ -74,7 +74,9 @@ class Keyboard {
   // What one read brought: a byte, nothing there now, or nothing yet (to be waited on).
   enum class ReadOutcome { byte, none, again };
   bool read_input(int timeout_milliseconds);
-  ReadOutcome read_byte();
+  bool wait_for_byte();
+  ReadOutcome read_byte(int fd);
+  void drop_waiting_reader();
   bool take_decoded(bool more_may_follow);
 
   bool terminal_gone() const;
@@ -82,6 +84,9 @@ class Keyboard {
   int fd_;
   // The terminal opened once more, non-blocking, for the reads (-1 when it could not be).
   int reader_fd_ = -1;
+  // The terminal opened once more, blocking, for the wait for the next key (-1 when it could
+  // not be); wake-ups make it non-blocking.
+  int waiting_fd_ = -1;
   InputEncoding encoding_;
   bool line_mode_;
   int empty_reads_ = 0;  // reads of 0 bytes in a row

@@ -41,6 +41,11 @@ struct GuardState {
   volatile sig_atomic_t woken = 0;
   int wake_read = -1;
   int wake_write = -1;
+  // The keyboard's blocking reader and its status flags: a wake-up makes it non-blocking, so
+  // that its read, waiting or about to wait, returns at once.
+  volatile sig_atomic_t waiting_reader = -1;
+  int waiting_reader_flags = 0;
+  volatile sig_atomic_t reader_released = 0;  // a wake-up made the reader non-blocking
   bool installed = false;
   GuardCalls calls = system_guard_calls;
 };
@@ -80,8 +85,14 @@ class SignalsHeld {
 bool apply_raw_mode();
 
 // A full pipe already holds a wake-up; without the pipe the signal itself interrupts the wait.
+// The blocking reader is released before the pipe is written: a read it is in, or about to
+// start, returns at once (a read that restarts after the handler sees the flag too).
 void wake() {
   guard.woken = 1;
+  if (guard.waiting_reader >= 0) {
+    guard.reader_released = 1;
+    ::fcntl(guard.waiting_reader, F_SETFL, guard.waiting_reader_flags | O_NONBLOCK);
+  }
   if (guard.wake_write < 0) return;
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = ::write(guard.wake_write, &byte, 1);
@@ -348,6 +359,26 @@ void finish_terminal() {
 void take_interrupt_as_key() { guard.interrupt_is_key = 1; }
 
 int terminal_wake_fd() { return guard.wake_read; }
+
+bool wake_releases_reader(int fd) {
+  const SignalsHeld held;
+  guard.waiting_reader = -1;
+  guard.reader_released = 0;
+  if (fd < 0) return true;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) return false;
+  guard.waiting_reader_flags = flags & ~O_NONBLOCK;
+  guard.waiting_reader = fd;
+  return true;
+}
+
+// Blocking again before the look for a wake-up: one that comes after the look releases the
+// reader once more.
+bool hold_reader() {
+  if (!guard.reader_released) return true;
+  guard.reader_released = 0;
+  return ::fcntl(guard.waiting_reader, F_SETFL, guard.waiting_reader_flags) != -1;
+}
 
 bool terminal_wake_pending() { return guard.woken; }
 

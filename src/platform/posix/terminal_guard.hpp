@@ -65,6 +65,15 @@ void take_interrupt_as_key();
 
 // The read end of the self-pipe: readable after SIGWINCH, SIGCONT or an interrupt key.
 int terminal_wake_fd();
+// The keyboard's wait for the next key can be a blocking read on a description of its own,
+// with no poll: `fd` is made blocking, and from now on every wake-up (SIGWINCH, SIGCONT, an
+// interrupt key) makes it non-blocking again (fcntl is async-signal-safe), so that the read
+// ends with EAGAIN whether the signal came before or during it. -1: no such reader (before
+// the description is closed). False when the description cannot be made blocking.
+bool wake_releases_reader(int fd);
+// Before the wait: makes the reader blocking again if a wake-up released it. To be called
+// before terminal_wake_pending() is looked at, never after. False when it stays non-blocking.
+bool hold_reader();
 // A wake-up (SIGWINCH, SIGCONT, an interrupt key) has come that take_terminal_events() has
 // not taken yet: a look at the terminal alone could miss what it asks for.
 bool terminal_wake_pending();
