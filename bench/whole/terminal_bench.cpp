@@ -194,11 +194,8 @@ void screen_figures(const std::string& binary, const std::string& painter) {
 }
 
 // Keystroke to echo: a digit, then Backspace, and so on, each timed from the write of the key
-// to the first byte of the program's answer; the times sorted.
-std::vector<double> echo_times(const std::string& binary, int keys) {
-  PtySession session(options(binary));
-  wait_for(session, "Degr");
-  std::vector<double> us;
+// to the first byte of the program's answer, added to `us`.
+void time_echoes(PtySession& session, int keys, std::vector<double>& us) {
   for (int k = 0; k < keys; ++k) {
     const auto start = Clock::now();
     session.type(k % 2 == 0 ? "7" : "\x7f");
@@ -207,18 +204,23 @@ std::vector<double> echo_times(const std::string& binary, int keys) {
     while (session.read_some(1)) {
     }
   }
-  std::sort(us.begin(), us.end());
-  return us;
 }
 
-// The program's echo times against a minimal raw-mode echo program's (raw_echo), keys taken in
-// turns of a hundred so that the machine's load falls on both alike.
+// The program's echo times against a minimal raw-mode echo program's (raw_echo). Both run for
+// the whole measurement, and the keys go to them in turns of a hundred, so that the machine's
+// load falls on both alike. One session each: the first key of a session is slow for any
+// program (about twice the others here), and sessions started afresh for each turn made those
+// first keys the slowest 1% of the samples, so the 99th percentile fell on their edge.
 void latency_figures(const std::string& binary, const std::string& floor, int keys) {
+  PtySession program(options(binary));
+  wait_for(program, "Degr");
+  PtySession raw(options(floor));
+  wait_for(raw, "Degr");
   std::vector<double> us, floor_us;
   for (int done = 0; done < keys; done += 100) {
     const int turn = std::min(100, keys - done);
-    for (double t : echo_times(binary, turn)) us.push_back(t);
-    for (double t : echo_times(floor, turn)) floor_us.push_back(t);
+    time_echoes(program, turn, us);
+    time_echoes(raw, turn, floor_us);
   }
   std::sort(us.begin(), us.end());
   std::sort(floor_us.begin(), floor_us.end());
