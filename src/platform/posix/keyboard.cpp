@@ -169,7 +169,7 @@ Keyboard::~Keyboard() {
 
 void Keyboard::drop_waiting_reader() {
   if (waiting_fd_ < 0) return;
-  wake_releases_reader(-1);
+  forget_waiting_reader(waiting_fd_);
   ::close(waiting_fd_);
   waiting_fd_ = -1;
 }

@@ -364,12 +364,18 @@ bool wake_releases_reader(int fd) {
   const SignalsHeld held;
   guard.waiting_reader = -1;
   guard.reader_released = 0;
-  if (fd < 0) return true;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) return false;
   guard.waiting_reader_flags = flags & ~O_NONBLOCK;
   guard.waiting_reader = fd;
   return true;
+}
+
+void forget_waiting_reader(int fd) {
+  const SignalsHeld held;
+  if (guard.waiting_reader != fd) return;
+  guard.waiting_reader = -1;
+  guard.reader_released = 0;
 }
 
 // Blocking again before the look for a wake-up: one that comes after the look releases the

@@ -68,9 +68,11 @@ int terminal_wake_fd();
 // The keyboard's wait for the next key can be a blocking read on a description of its own,
 // with no poll: `fd` is made blocking, and from now on every wake-up (SIGWINCH, SIGCONT, an
 // interrupt key) makes it non-blocking again (fcntl is async-signal-safe), so that the read
-// ends with EAGAIN whether the signal came before or during it. -1: no such reader (before
-// the description is closed). False when the description cannot be made blocking.
+// ends with EAGAIN whether the signal came before or during it. False when the description
+// cannot be made blocking (then no reader is released).
 bool wake_releases_reader(int fd);
+// Before `fd` is closed: wake-ups leave it alone from now on, if it is the reader they release.
+void forget_waiting_reader(int fd);
 // Before the wait: makes the reader blocking again if a wake-up released it. To be called
 // before terminal_wake_pending() is looked at, never after. False when it stays non-blocking.
 bool hold_reader();
