@@ -2,6 +2,7 @@
 #include "batch/common_lines.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "batch/line_conversion.hpp"
@@ -32,11 +33,23 @@ const std::uint8_t* read_common_fields(const std::uint8_t* at, const std::uint8_
   return nullptr;
 }
 
-// The result line of a result, or 0 when the formula failed (the general path then writes
-// its error line).
+// The result line of a result: its number text without the sign position's blank, and LF.
+// The plain form with one to seven digits before the point is written straight to the line.
 std::size_t result_line(const numbers::Arithmetic& arithmetic, float result, char* out) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(result);
+  const auto magnitude = static_cast<std::uint32_t>(bits & numbers::single_format.magnitude_mask());
+  numbers::SevenDigits seven;
+  if (numbers::plain_digits_fast(magnitude, seven)) [[likely]] {
+    const numbers::PlainBody body = numbers::plain_body(seven);
+    const bool negative = (bits & numbers::single_format.sign_bit()) != 0;
+    out[0] = '-';  // overwritten by the body when the result is positive
+    numbers::store_byte_word(out + negative, body.bytes);
+    const std::size_t length = negative + static_cast<std::size_t>(body.length);
+    out[length] = '\n';
+    return length + 1;
+  }
   numbers::NumberTextBuffer buffer;
-  if (!numbers::number_text_fast(result, buffer)) arithmetic.number_text(result, buffer);
+  if (!numbers::number_text_fast_rest(result, buffer)) arithmetic.number_text(result, buffer);
   const std::size_t skip = buffer.bytes[0] == ' ' ? 1 : 0;  // the sign position's blank
   std::memcpy(out, buffer.bytes + skip, numbers::longest_number_text);
   const std::size_t length = buffer.length - skip;

@@ -1,15 +1,18 @@
 // The conversions' fast paths that need no extended unit, for loops over many values (the
 // batch mode's common lines): each gives the bits that both units give wherever it is taken
-// and declines everywhere else, where the caller takes the unit's own conversion. The reader
-// and the formula are inline, so that such a loop gets them in its own body (nothing is
-// inlined across files at link time).
+// and declines everywhere else, where the caller takes the unit's own conversion. The reader,
+// the formula and the number text's common form are inline, so that such a loop gets them in
+// its own body (nothing is inlined across files at link time).
 #pragma once
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "numbers/byte_words.hpp"
+#include "numbers/extended.hpp"
+#include "numbers/format.hpp"
 #include "numbers/results.hpp"
 
 namespace degcalc::numbers {
@@ -103,11 +106,139 @@ inline bool formula_fast(float degrees, float minutes, float seconds, float& res
   return true;
 }
 
-// The number text (number_text.hpp) wherever its fast digits are taken (magnitudes from
-// 2^-50 to 2^23 but for a few next to a rounding boundary), and for zero, infinities and NaNs;
-// false, with the buffer unspecified, for the rest. A plain form with one to seven digits
-// before the point is laid out eight bytes at a time. number_text() of each unit takes it
-// first, so the exhaustive number text test tries it on every Single.
-bool number_text_fast(float value, NumberTextBuffer& buffer);
+// The decimal exponent estimate of the number text (number_text.hpp) from the biased
+// exponent of the widened value and its top eight significand bits: S = E * 19728 + 77 *
+// floor(E / 256) + 154 * t - 323162868, about log10 of the value in 16.16 fixed point (19728
+// is log10(2) * 2^16), with a correction every 256 binades and a linear step over the top
+// bits t. The sum wraps as 32-bit two's complement would; e0 is its signed upper half.
+constexpr int decimal_exponent_estimate(std::uint32_t biased, std::uint32_t top_bits) {
+  constexpr std::uint32_t per_binade = 0x4D10, per_256_binades = 0x4D, per_top_bit_step = 0x9A;
+  constexpr std::uint32_t offset = 0x134312F4;
+  const std::uint32_t sum = biased * per_binade + per_256_binades * (biased / 256) + per_top_bit_step * top_bits - offset;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(sum >> 16));
+}
+
+// The number text's fast digits, for magnitudes in [2^-50, 2^23): the value f * 2^-k (f the
+// 24-bit significand, 1 <= k <= 73) times 10^(16 - e0), e0 the estimate above, is an exact
+// 128-bit fixed-point number X; the exact path's sixteen digits are floor(X + c) with c within
+// 0.0034 of 922 * 2^-64 * 10^16 = 0.4998 (its scaling errs by a few units in 2^-64), so its
+// seven digits are floor((floor(X) + 5 * 10^8) / 10^9) unless floor(X) + 5 * 10^8 + 1 is a
+// multiple of 10^9. From X >= 10^16 on, the exact path pushes the value down one decade, and
+// so does the fast path (X / 10 with e0 + 1); X just below 10^16, where that is not sure, goes
+// to the exact path, like every magnitude outside the domain. The long test
+// number_text_fast_long tries every magnitude.
+inline constexpr int number_text_fast_lowest_binade = -50;
+inline constexpr int number_text_fast_highest_binade = 22;
+
+// Seven digits before the trailing zeros go: 10^6 <= digits < 10^7, the value
+// 0.d1..d7 * 10^before_point.
+struct SevenDigits {
+  std::uint64_t digits;
+  int before_point;
+};
+
+// The powers of ten that X needs: 10^(16 - e0), e0 at least the estimate of 2^-50.
+inline constexpr int number_text_fast_powers = 32;
+inline constexpr std::array<unsigned __int128, number_text_fast_powers> number_text_fast_power_of_ten = [] {
+  std::array<unsigned __int128, number_text_fast_powers> powers{};
+  unsigned __int128 power = 1;
+  for (unsigned __int128& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+static_assert(single_format.fraction_bits() - number_text_fast_highest_binade >= 1 &&
+              single_format.fraction_bits() - number_text_fast_lowest_binade <= 127);
+
+// The fast digits of a Single magnitude (sign bit clear), or false where they are not taken:
+// outside the domain (zero, subnormals, infinities and NaNs among them) and next to a boundary.
+inline bool seven_digits_untrimmed(std::uint32_t magnitude_bits, SevenDigits& seven) {
+  constexpr int fraction_bits = single_format.fraction_bits();
+  const std::int32_t field = single_format.exponent_field(magnitude_bits);
+  const std::int32_t binade = field - single_format.bias();
+  if (binade < number_text_fast_lowest_binade || binade > number_text_fast_highest_binade) return false;
+  const int shift = fraction_bits - binade;  // the value is significand * 2^-shift, 1 <= shift <= 73
+  const auto fraction = static_cast<std::uint32_t>(magnitude_bits & single_format.fraction_mask());
+  const std::uint64_t significand = fraction | (std::uint64_t{1} << fraction_bits);
+  // The widened value's biased exponent and top eight significand bits (the leading one and
+  // the seven fraction bits below it): the domain holds normal values only.
+  const auto biased = static_cast<std::uint32_t>(field - single_format.bias() + extended_bias);
+  int exponent = decimal_exponent_estimate(biased, static_cast<std::uint32_t>(significand >> (fraction_bits - 7)));
+  if (16 - exponent < 1 || 16 - exponent >= number_text_fast_powers) return false;  // room for a decade down
+  // floor(X) for 10^(16 - exponent); 10^31 * 2^24 < 2^128, so the product is exact.
+  const auto power = static_cast<std::size_t>(16 - exponent);
+  std::uint64_t whole = static_cast<std::uint64_t>((significand * number_text_fast_power_of_ten[power]) >> shift);
+  // X >= 10^16: the exact path surely pushes the value down a decade, and floor(X / 10) is
+  // floor(floor(X) / 10). Chosen without a branch, as either case is common.
+  constexpr std::uint64_t ten_to_16 = 10'000'000'000'000'000ull;
+  const bool down = whole >= ten_to_16;
+  whole = down ? whole / 10 : whole;
+  exponent += down;
+  constexpr std::uint64_t dropped_unit = 1'000'000'000, half_dropped = dropped_unit / 2;
+  if (whole >= ten_to_16 - 2 || (whole + half_dropped + 1) % dropped_unit == 0) return false;
+  seven = {(whole + half_dropped) / dropped_unit, exponent};
+  if (seven.digits == 10'000'000) seven = {1'000'000, exponent + 1};  // carried past seven digits
+  return true;
+}
+
+// The fast digits of a magnitude whose number text has the plain form with one to seven
+// digits before the point (no exponent, no leading point), or false.
+inline bool plain_digits_fast(std::uint32_t magnitude_bits, SevenDigits& seven) {
+  return seven_digits_untrimmed(magnitude_bits, seven) && seven.before_point >= 1 && seven.before_point <= 7;
+}
+
+// The seven digits of 10^6 <= digits < 10^7 as digit values, the first in the lowest byte, the
+// top byte clear: 4-digit halves in 32-bit lanes, 2-digit quarters in 16-bit lanes, then single
+// digits in bytes, each split by a multiplication that stays inside its lane (x / 100 is
+// x * 5243 >> 19 below 10^4, x / 10 is x * 103 >> 10 below 100).
+inline std::uint64_t seven_digit_values(std::uint64_t digits) {
+  const std::uint64_t halves = digits / 10000 | (digits % 10000) << 32;
+  const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Full;
+  const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (quarters * 103 >> 10) & every_byte(0x0F) & 0x00FF00FF00FF00FFull;
+  const std::uint64_t eight = tens | (quarters - tens * 10) << 8;  // the first digit is a leading zero
+  return eight >> 8;
+}
+
+// The plain form's text after the sign position: the digits before the point, then the point
+// and the rest up to the last non-zero digit, when there is one; 1 to 8 bytes in the low bytes
+// of a word, the bytes above them unspecified. The trailing zeros are found from the highest
+// non-zero digit byte.
+struct PlainBody {
+  std::uint64_t bytes;
+  int length;
+};
+
+inline PlainBody plain_body(const SevenDigits& seven) {
+  const std::uint64_t values = seven_digit_values(seven.digits);
+  const int k = seven.before_point;
+  const std::uint64_t non_zero = (values + every_byte(0x7F)) & every_byte(0x80);  // digits are 0..9
+  const int last = (63 - std::countl_zero(non_zero)) / 8;  // the first digit is never 0
+  const std::uint64_t text = values + (every_byte('0') & low_bytes(7));
+  if (last < k) return {text, k};
+  // k < 7: the point goes after digit k and the rest moves up a byte.
+  return {(text & low_bytes(k)) | std::uint64_t{'.'} << (8 * k) | (text & ~low_bytes(k)) << 8, last + 2};
+}
+
+// The number text (number_text.hpp) wherever its fast digits are taken, and for zero,
+// infinities and NaNs; false, with the buffer unspecified, for the rest. The plain form with
+// one to seven digits before the point is inline; the other forms are number_text_fast_rest's.
+// number_text() of each unit takes it first, so the exhaustive number text test tries it on
+// every Single.
+bool number_text_fast_rest(float value, NumberTextBuffer& buffer);
+
+inline bool number_text_fast(float value, NumberTextBuffer& buffer) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  SevenDigits seven;
+  if (!plain_digits_fast(static_cast<std::uint32_t>(bits & single_format.magnitude_mask()), seven))
+    return number_text_fast_rest(value, buffer);
+  const PlainBody body = plain_body(seven);
+  buffer.bytes[0] = (bits & single_format.sign_bit()) ? '-' : ' ';
+  store_byte_word(buffer.bytes + 1, body.bytes);
+  buffer.bytes[body.length + 1] = '\0';
+  buffer.length = static_cast<std::uint8_t>(body.length + 1);
+  return true;
+}
 
 }  // namespace degcalc::numbers

@@ -27,21 +27,9 @@ constexpr std::uint64_t number_text_rounding_bias = 922;
 
 }  // namespace
 
-// S = E * 19728 + 77 * floor(E / 256) + 154 * t - 323162868: about log10 of the value in
-// 16.16 fixed point (19728 is log10(2) * 2^16), with a correction every 256 binades and a
-// linear step over the top eight significand bits t. The sum wraps as 32-bit two's
-// complement would; e0 is its signed upper half.
-constexpr std::uint32_t estimate_per_binade = 0x4D10;
-constexpr std::uint32_t estimate_per_256_binades = 0x4D;
-constexpr std::uint32_t estimate_per_top_bit_step = 0x9A;
-constexpr std::uint32_t estimate_offset = 0x134312F4;
-
 int decimal_exponent_estimate(Extended widened) {
-  const auto biased = static_cast<std::uint32_t>(biased_exponent(widened));
-  const std::uint32_t top_bits = static_cast<std::uint32_t>(widened.significand >> 56);
-  const std::uint32_t sum = biased * estimate_per_binade + estimate_per_256_binades * (biased / 256) +
-                            estimate_per_top_bit_step * top_bits - estimate_offset;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(sum >> 16));
+  return decimal_exponent_estimate(static_cast<std::uint32_t>(biased_exponent(widened)),
+                                   static_cast<std::uint32_t>(widened.significand >> 56));
 }
 
 namespace {
@@ -106,62 +94,6 @@ constexpr DigitString without_trailing_zeros(DigitString string) {
     ++string.q;
   }
   return string;
-}
-
-}  // namespace
-
-namespace {
-
-using u128 = unsigned __int128;
-
-// The powers of ten that X needs: 10^(16 - e0), e0 at least the estimate of 2^-50.
-constexpr int fast_powers = 32;
-constexpr std::array<u128, fast_powers> fast_power_of_ten = [] {
-  std::array<u128, fast_powers> powers{};
-  u128 power = 1;
-  for (u128& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
-}  // namespace
-
-static_assert(single_format.fraction_bits() - number_text_fast_highest_binade >= 1 &&
-              single_format.fraction_bits() - number_text_fast_lowest_binade <= 127);
-
-namespace {
-
-// Seven digits before the trailing zeros go: 10^6 <= digits < 10^7, the value
-// 0.d1..d7 * 10^before_point. The body of seven_digits_fast.
-struct SevenDigits {
-  std::uint64_t digits;
-  int before_point;
-};
-
-[[gnu::always_inline]] inline bool seven_digits_untrimmed(std::uint32_t magnitude_bits, SevenDigits& seven) {
-  constexpr int fraction_bits = single_format.fraction_bits();
-  const std::int32_t binade = single_format.exponent_field(magnitude_bits) - single_format.bias();
-  if (binade < number_text_fast_lowest_binade || binade > number_text_fast_highest_binade) return false;
-  const int shift = fraction_bits - binade;  // the value is significand * 2^-shift, 1 <= shift <= 73
-  const std::uint64_t significand = (magnitude_bits & single_format.fraction_mask()) | (std::uint64_t{1} << fraction_bits);
-  int exponent = decimal_exponent_estimate(widened_image(magnitude_bits));
-  if (16 - exponent < 1 || 16 - exponent >= fast_powers) return false;  // room for a decade down
-  // floor(X) for 10^(16 - exponent); 10^31 * 2^24 < 2^128, so the product is exact.
-  const auto power = static_cast<std::size_t>(16 - exponent);
-  std::uint64_t whole = static_cast<std::uint64_t>((significand * fast_power_of_ten[power]) >> shift);
-  // X >= 10^16: the exact path surely pushes the value down a decade, and floor(X / 10) is
-  // floor(floor(X) / 10). Chosen without a branch, as either case is common.
-  constexpr std::uint64_t ten_to_16 = 10'000'000'000'000'000ull;
-  const bool down = whole >= ten_to_16;
-  whole = down ? whole / 10 : whole;
-  exponent += down;
-  constexpr std::uint64_t dropped_unit = 1'000'000'000, half_dropped = dropped_unit / 2;
-  if (whole >= ten_to_16 - 2 || (whole + half_dropped + 1) % dropped_unit == 0) return false;
-  seven = {(whole + half_dropped) / dropped_unit, exponent};
-  if (seven.digits == 10'000'000) seven = {1'000'000, exponent + 1};  // carried past seven digits
-  return true;
 }
 
 }  // namespace
@@ -281,45 +213,7 @@ std::string_view lay_out_number_text(bool negative, const DigitString& string, N
   return out.finish();
 }
 
-namespace {
-
-// The seven digits of 10^6 <= digits < 10^7 as digit values, the first in the lowest byte, the
-// top byte clear: 4-digit halves in 32-bit lanes, 2-digit quarters in 16-bit lanes, then single
-// digits in bytes, each split by a multiplication that stays inside its lane (x / 100 is
-// x * 5243 >> 19 below 10^4, x / 10 is x * 103 >> 10 below 100).
-std::uint64_t seven_digit_values(std::uint64_t digits) {
-  const std::uint64_t halves = digits / 10000 | (digits % 10000) << 32;
-  const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Full;
-  const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
-  const std::uint64_t tens = (quarters * 103 >> 10) & every_byte(0x0F) & 0x00FF00FF00FF00FFull;
-  const std::uint64_t eight = tens | (quarters - tens * 10) << 8;  // the first digit is a leading zero
-  return eight >> 8;
-}
-
-// The plain form of seven digits with 1..7 of them before the point: the digits before the
-// point, then the point and the rest up to the last non-zero digit, when there is one. Eight
-// bytes at once; the trailing zeros are found from the highest non-zero digit byte.
-void plain_form_fast(bool negative, const SevenDigits& seven, NumberTextBuffer& buffer) {
-  const std::uint64_t values = seven_digit_values(seven.digits);
-  const int k = seven.before_point;
-  const std::uint64_t non_zero = (values + every_byte(0x7F)) & every_byte(0x80);  // digits are 0..9
-  const int last = (63 - std::countl_zero(non_zero)) / 8;  // the first digit is never 0
-  const std::uint64_t text = values + (every_byte('0') & low_bytes(7));
-  std::uint64_t body = text;
-  int length = k;
-  if (last >= k) {  // k < 7: the point goes after digit k and the rest moves up a byte
-    body = (text & low_bytes(k)) | std::uint64_t{'.'} << (8 * k) | (text & ~low_bytes(k)) << 8;
-    length = last + 2;
-  }
-  buffer.bytes[0] = negative ? '-' : ' ';
-  store_byte_word(buffer.bytes + 1, body);
-  buffer.bytes[length + 1] = '\0';
-  buffer.length = static_cast<std::uint8_t>(length + 1);
-}
-
-}  // namespace
-
-bool number_text_fast(float value, NumberTextBuffer& buffer) {
+bool number_text_fast_rest(float value, NumberTextBuffer& buffer) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const auto magnitude = static_cast<std::uint32_t>(bits & single_format.magnitude_mask());
   const bool negative = (bits & single_format.sign_bit()) != 0;
@@ -334,10 +228,9 @@ bool number_text_fast(float value, NumberTextBuffer& buffer) {
     out.finish();
     return true;
   }
-  SevenDigits seven;
-  if (!seven_digits_untrimmed(magnitude, seven)) return false;
-  if (seven.before_point >= 1 && seven.before_point <= 7) plain_form_fast(negative, seven, buffer);
-  else lay_out_number_text(negative, without_trailing_zeros({seven.digits, 7, seven.before_point - 7}), buffer);
+  DigitString seven;
+  if (!seven_digits_fast(magnitude, seven)) return false;
+  lay_out_number_text(negative, seven, buffer);
   return true;
 }
 

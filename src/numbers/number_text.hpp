@@ -23,7 +23,7 @@ struct DigitString {
 };
 
 // The decimal exponent e0 with 0.1 <= value * 10^-e0 < 10, estimated from the biased exponent
-// and the top eight significand bits of the widened value.
+// and the top eight significand bits of the widened value (fast_paths.hpp).
 int decimal_exponent_estimate(Extended widened);
 
 // The 16-digit string of a finite, non-zero Single magnitude (sign bit clear), before any
@@ -35,17 +35,7 @@ DigitString sixteen_digits(std::uint32_t magnitude_bits);
 // 1234567), a carry out of all seven leaves the single digit 1, and trailing zeros go.
 DigitString seven_digits(DigitString sixteen);
 
-// The fast path for magnitudes in [2^-50, 2^23): the value f * 2^-k (f the 24-bit significand,
-// 1 <= k <= 73) times 10^(16 - e0), e0 the same estimate, is an exact 128-bit fixed-point
-// number X; the exact path's sixteen digits are floor(X + c) with c within 0.0034 of
-// 922 * 2^-64 * 10^16 = 0.4998 (its scaling errs by a few units in 2^-64), so its seven digits
-// are floor((floor(X) + 5 * 10^8) / 10^9) unless floor(X) + 5 * 10^8 + 1 is a multiple of
-// 10^9. From X >= 10^16 on, the exact path pushes the value down one decade, and so does the
-// fast path (X / 10 with e0 + 1); X just below 10^16, where that is not sure, goes to the exact
-// path, like every magnitude outside the domain. False when not taken. The
-// long test number_text_fast_long tries every magnitude.
-inline constexpr int number_text_fast_lowest_binade = -50;
-inline constexpr int number_text_fast_highest_binade = 22;
+// The fast digits (fast_paths.hpp) with their trailing zeros gone; false when not taken.
 bool seven_digits_fast(std::uint32_t magnitude_bits, DigitString& seven);
 
 // The sign position and the body of a final digit string (at most seven digits).

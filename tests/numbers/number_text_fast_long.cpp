@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "numbers/fast_paths.hpp"
 #include "numbers/hard_unit.hpp"
 #include "numbers/number_text.hpp"
 #include "numbers/soft_unit.hpp"
