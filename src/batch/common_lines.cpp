@@ -19,9 +19,10 @@ constexpr int fields_per_line = 3;
 constexpr std::ptrdiff_t line_reach = fields_per_line * numbers::plain_field_reach + 1;
 
 // The fields of a common line and where its LF is, or nullptr when the line is not common.
-// Reads nothing at or after `end`.
+// Reads nothing at or after at + line_reach, and nothing at or after `end` when `checked`.
+template <bool checked>
 const std::uint8_t* read_common_fields(const std::uint8_t* at, const std::uint8_t* end, float (&values)[fields_per_line]) {
-  if (end - at < line_reach) return nullptr;
+  if (checked && end - at < line_reach) return nullptr;
   for (int field = 0; field < fields_per_line; ++field) {
     const std::uint8_t* after = numbers::read_plain_field(at, values[field]);
     if (!after) return nullptr;
@@ -70,16 +71,25 @@ struct Group {
 };
 
 // The common lines from `line` on, at most `most` of them.
-void read_group(const std::uint8_t* line, const std::uint8_t* end, std::size_t most, Group& group) {
+template <bool checked>
+void read_lines(const std::uint8_t* line, const std::uint8_t* end, std::size_t most, Group& group) {
   group.count = 0;
   for (; group.count < most; ++group.count) {
     float (&values)[fields_per_line] = group.values[group.count];
     values[0] = values[1] = values[2] = 0.0f;
-    const std::uint8_t* line_feed = read_common_fields(line, end, values);
+    const std::uint8_t* line_feed = read_common_fields<checked>(line, end, values);
     if (!line_feed) return;
     group.line_feeds[group.count] = line_feed;
     line = line_feed + 1;
   }
+}
+
+// Each common line starts within line_reach of the one before and reads nothing beyond its own
+// reach, so where the block holds `most` reaches from `line` on, no line of the group can read
+// past its end, and none is checked against it.
+void read_group(const std::uint8_t* line, const std::uint8_t* end, std::size_t most, Group& group) {
+  if (end - line >= static_cast<std::ptrdiff_t>(most) * line_reach) read_lines<false>(line, end, most, group);
+  else read_lines<true>(line, end, most, group);
 }
 
 // The group's results; the group ends before a line whose formula fails.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "batch/common_lines.hpp"
@@ -72,14 +73,18 @@ std::string line_by_line(const numbers::Arithmetic& arithmetic, const std::strin
   return output;
 }
 
-// Runs where they are taken; the line that ends a run, line by line.
-std::string in_runs(const numbers::Arithmetic& arithmetic, const std::string& block, std::size_t& taken) {
+// Runs where they are taken; the line that ends a run, line by line. The block lies in a
+// buffer of its own size, so that a sanitizer sees any read past its end; the runs get `room`
+// bytes of output at a time, few lines' worth in some blocks, so that most groups of lines
+// have the block's bytes for all of them and the last ones of a block do not.
+std::string in_runs(const numbers::Arithmetic& arithmetic, const std::string& text, std::size_t room, std::size_t& taken) {
   std::string output;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
-  const std::uint8_t* const end = bytes + block.size();
-  for (const std::uint8_t* at = bytes; at < end;) {
+  const auto block = std::make_unique<std::uint8_t[]>(text.size());
+  std::memcpy(block.get(), text.data(), text.size());
+  const std::uint8_t* const end = block.get() + text.size();
+  for (const std::uint8_t* at = block.get(); at < end;) {
     char out[4096];
-    const LineRun run = convert_common_lines(arithmetic, at, end, out, sizeof out);
+    const LineRun run = convert_common_lines(arithmetic, at, end, out, std::min(room, sizeof out));
     output.append(out, run.written);
     at += run.consumed;
     taken += std::count(at - run.consumed, at, '\n');
@@ -89,6 +94,12 @@ std::string in_runs(const numbers::Arithmetic& arithmetic, const std::string& bl
     at = line_feed + 1;
   }
   return output;
+}
+
+// The output room of a block's runs: all of the buffer in half of the blocks, 1 to 64 lines'
+// worth in the others.
+std::size_t room_of(std::uint64_t index) {
+  return index % 2 == 0 ? std::size_t{4096} : longest_output_line * (1 + index / 2 % 64);
 }
 
 class CommonLines : public testing::TestWithParam<const char*> {};
@@ -107,14 +118,14 @@ TEST_P(CommonLines, GiveTheLineConversionsBytes) {
   const auto failure = numbers::sweep::first_failure(blocks, [&](std::uint64_t index) {
     const std::string block = block_of(index);
     std::size_t taken = 0;
-    const bool same = in_runs(arithmetic, block, taken) == line_by_line(arithmetic, block);
+    const bool same = in_runs(arithmetic, block, room_of(index), taken) == line_by_line(arithmetic, block);
     taken_lines.fetch_add(taken, std::memory_order_relaxed);
     return same;
   });
   if (failure) {
     const std::string block = block_of(*failure);
     std::size_t taken = 0;
-    const std::string runs = in_runs(arithmetic, block, taken), lines = line_by_line(arithmetic, block);
+    const std::string runs = in_runs(arithmetic, block, room_of(*failure), taken), lines = line_by_line(arithmetic, block);
     std::size_t line = 0, at = 0;
     while (at < runs.size() && at < lines.size() && runs[at] == lines[at]) line += runs[at++] == '\n';
     std::size_t begin = 0;
