@@ -23,13 +23,18 @@ constexpr std::ptrdiff_t line_reach = fields_per_line * numbers::plain_field_rea
 template <bool checked>
 const std::uint8_t* read_common_fields(const std::uint8_t* at, const std::uint8_t* end, float (&values)[fields_per_line]) {
   if (checked && end - at < line_reach) return nullptr;
+  // Unrolled, each field has its own value slot and knows whether a comma may follow it.
+#pragma GCC unroll 3
   for (int field = 0; field < fields_per_line; ++field) {
     const std::uint8_t* after = numbers::read_plain_field(at, values[field]);
     if (!after) return nullptr;
+    if (*after == ',' && field + 1 < fields_per_line) {
+      at = after + 1;
+      continue;
+    }
     if (*after == '\n') return after;
     if (*after == '\r' && after[1] == '\n') return after + 1;
-    if (*after != ',' || field + 1 == fields_per_line) return nullptr;
-    at = after + 1;
+    return nullptr;
   }
   return nullptr;
 }
