@@ -60,9 +60,12 @@ inline std::uint32_t digits_number(std::uint64_t digit_values, int count) {
 }
 
 inline const std::uint8_t* read_plain_field(const std::uint8_t* field, float& value) {
-  const bool negative = *field == '-';
+  // The words at the field and one byte on are loaded together and the sign chooses between
+  // them, so that reading the sign does not hold up the digits.
+  const std::uint64_t from_field = load_byte_word(field), after_sign = load_byte_word(field + 1);
+  const bool negative = static_cast<std::uint8_t>(from_field) == '-';
   const std::uint8_t* at = field + negative;
-  const std::uint64_t lowered = load_byte_word(at) ^ every_byte('0');
+  const std::uint64_t lowered = (negative ? after_sign : from_field) ^ every_byte('0');
   const int whole = first_non_digit(lowered);
   if (whole > plain_field_digits) return nullptr;
   std::uint64_t digit_values = lowered;
