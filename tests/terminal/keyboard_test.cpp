@@ -39,15 +39,28 @@ class FlushingHost final : public KeyboardHost {
   int terminal_;
 };
 
-// The child's part: a typed byte waiting and a resize pending, so that the keyboard's wait
-// wakes for both and refreshes before it reads; the refresh drops the byte. The wait must end
-// at its timeout with no key. An empty text when all held.
-std::string flushed_byte_check(int master, int terminal, bool descriptors_left) {
+// The child's terminal in raw mode, and the guard's handlers in place, as in a run.
+void raw_and_guarded(int terminal) {
   termios raw{};
   ::tcgetattr(terminal, &raw);
   ::cfmakeraw(&raw);
   ::tcsetattr(terminal, TCSANOW, &raw);
   install_terminal_guard();
+}
+
+// How the child ended, when it should have exited with status 0: `hang` names what an alarm
+// that ended it means.
+void expect_clean_exit(int status, const std::string& hang) {
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) + ": " + hang
+                              : "exit status " + std::to_string(WEXITSTATUS(status)));
+}
+
+// The child's part: a typed byte waiting and a resize pending, so that the keyboard's wait
+// wakes for both and refreshes before it reads; the refresh drops the byte. The wait must end
+// at its timeout with no key. An empty text when all held.
+std::string flushed_byte_check(int master, int terminal, bool descriptors_left) {
+  raw_and_guarded(terminal);
   FlushingHost host(terminal);
   // No descriptor free while the keyboard is made, so it has no description of its own; the
   // limit as it was after that (the sanitizers make pipes of their own while they check).
@@ -86,11 +99,7 @@ TEST_P(FlushedByteTest, WaitEndsWithoutTheFlushedKey) {
   const bool descriptors_left = GetParam().descriptors_left;
   terminal_test::in_child(
       [&](int master, int terminal) { return flushed_byte_check(master, terminal, descriptors_left); },
-      [](int, int status) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) + ": the read hung"
-                                    : "exit status " + std::to_string(WEXITSTATUS(status)));
-      });
+      [](int, int status) { expect_clean_exit(status, "the read hung"); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyboard, FlushedByteTest,
@@ -121,11 +130,7 @@ struct WakeCase {
 };
 
 std::string wake_check(int master, int terminal, const WakeCase& wake) {
-  termios raw{};
-  ::tcgetattr(terminal, &raw);
-  ::cfmakeraw(&raw);
-  ::tcsetattr(terminal, TCSANOW, &raw);
-  install_terminal_guard();
+  raw_and_guarded(terminal);
   TypingHost host(master);
   Keyboard keyboard(terminal, InputEncoding::utf8, host);
   pid_t sender = -1;
@@ -155,12 +160,7 @@ class WakeDuringWaitTest : public ::testing::TestWithParam<WakeCase> {};
 TEST_P(WakeDuringWaitTest, WaitRefreshesAtOnce) {
   const WakeCase wake = GetParam();
   terminal_test::in_child([&](int master, int terminal) { return wake_check(master, terminal, wake); },
-                          [](int, int status) {
-                            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                                << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) +
-                                                              ": the wait did not see the wake-up"
-                                                        : "exit status " + std::to_string(WEXITSTATUS(status)));
-                          });
+                          [](int, int status) { expect_clean_exit(status, "the wait did not see the wake-up"); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyboard, WakeDuringWaitTest,
