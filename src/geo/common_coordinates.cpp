@@ -20,13 +20,14 @@ using Byte = std::uint8_t;
 // second pass over the fraction; inline beside the places and the text. It takes fewer lines
 // than the quick reader (no fraction of more than places_fast_digits digits, no line longer
 // than the loop holds), and every line it declines goes the quick reader's way.
+// Its reader sets every member (nothing is cleared before a line).
 struct RunAngle {
-  std::uint64_t degrees = 0, minutes = 0, seconds = 0;
-  std::uint64_t fraction = 0;  // the fraction's digits, of degrees or of seconds
-  int digits = 0;
-  std::uint64_t seconds_per_unit = 1;
-  const Byte* fraction_text = nullptr;
-  bool negative = false;
+  std::uint64_t degrees, minutes, seconds;
+  std::uint64_t fraction;  // the fraction's digits, of degrees or of seconds
+  int digits;
+  std::uint64_t seconds_per_unit;
+  const Byte* fraction_text;
+  bool negative;
 
   // The angle as the quick reader gives it, for the extended formula.
   Angle reading() const {
@@ -43,8 +44,23 @@ struct RunAngle {
 
 inline unsigned digit_of(Byte byte) { return static_cast<unsigned>(byte) - '0'; }
 
-// One to nine digits below `below` into `value`: the byte after them, or nullptr.
+// One to nine digits below `below` (at least 10) into `value`: the byte after them, or nullptr.
+// Numbers of one or two digits, the most common, are read without a loop; each byte is read
+// only after a digit before it, so that the line's LF stops the reading.
 inline const Byte* whole_number(const Byte* at, std::uint64_t below, std::uint64_t& value) {
+  const unsigned first = digit_of(at[0]);
+  if (first >= 10) return nullptr;
+  const unsigned second = digit_of(at[1]);
+  if (second >= 10) {
+    value = first;
+    return at + 1;
+  }
+  if (digit_of(at[2]) >= 10) {
+    const std::uint64_t sum = first * 10 + second;
+    if (sum >= below) return nullptr;
+    value = sum;
+    return at + 2;
+  }
   const Byte* const start = at;
   std::uint64_t sum = 0;
   for (unsigned digit; (digit = digit_of(*at)) < 10; ++at) sum = sum * 10 + digit;
@@ -69,6 +85,11 @@ inline const Byte* fraction_digits(const Byte* at, RunAngle& angle) {
 [[gnu::always_inline]] inline const Byte* run_angle(const Byte* at, RunAngle& angle, bool& ended) {
   angle.negative = *at == '-';
   at += *at == '-' || *at == '+';
+  angle.minutes = angle.seconds = 0;
+  angle.fraction = 0;
+  angle.digits = 0;
+  angle.seconds_per_unit = 1;
+  angle.fraction_text = at;
   if (!(at = whole_number(at, 360, angle.degrees))) return nullptr;
   if (*at == '.') {
     ended = true;
