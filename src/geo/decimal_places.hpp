@@ -92,14 +92,18 @@ inline void put_last_digits(char* out, std::uint64_t value, int count) {
 // The same from the rounded magnitude's whole degrees and places.
 [[gnu::always_inline]] inline std::size_t write_fixed(FixedPlaces value, bool negative, int places, char* out) {
   using namespace fixed_text;
-  std::size_t at = 0;
-  if ((value.degrees | value.places) != 0 && negative) out[at++] = '-';
+  out[0] = '-';  // overwritten by the digits when there is no sign
+  std::size_t at = (value.degrees | value.places) != 0 && negative;
   constexpr bool words = std::endian::native == std::endian::little;
-  if (value.degrees < 1000) {  // most coordinates: a table entry, and a digit before it
-    const char* const pair = &digit_pairs[2 * (value.degrees % 100)];
-    if (value.degrees >= 100) out[at++] = static_cast<char>('0' + value.degrees / 100);
-    if (value.degrees >= 10) out[at++] = pair[0];
-    out[at++] = pair[1];
+  if (value.degrees < 10) {  // most coordinates: a digit, or a table entry and a digit before it
+    out[at++] = static_cast<char>('0' + value.degrees);
+  } else if (value.degrees < 100) {
+    std::memcpy(out + at, &digit_pairs[2 * value.degrees], 2);
+    at += 2;
+  } else if (value.degrees < 1000) {
+    out[at] = static_cast<char>('0' + value.degrees / 100);
+    std::memcpy(out + at + 1, &digit_pairs[2 * (value.degrees % 100)], 2);
+    at += 3;
   } else {
     const int whole_digits = digit_count(value.degrees);
     // Eight-byte stores may write past the text, never past longest_decimal_text: those bytes

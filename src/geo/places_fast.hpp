@@ -64,7 +64,14 @@ inline bool rounded_places_fast(std::uint64_t degrees, std::uint64_t seconds, st
     return false;
   const std::uint64_t twice = 2 * remainder;
   const std::uint64_t distance = twice > divisor ? twice - divisor : divisor - twice;
-  if ((static_cast<u128>(distance) << places_guard_bits) <= static_cast<u128>(divisor) * (q + 1)) return false;
+  // The guard in 64 bits where den * (q + 1) fits them, as it does but at the most places: a
+  // distance of 2^(64 - places_guard_bits) or more passes it then.
+  constexpr std::uint64_t passing_distance = std::uint64_t{1} << (64 - places_guard_bits);
+  std::uint64_t bound;
+  if (__builtin_mul_overflow(divisor, q + 1, &bound)
+          ? (static_cast<u128>(distance) << places_guard_bits) <= static_cast<u128>(divisor) * (q + 1)
+          : distance < passing_distance && distance << places_guard_bits <= bound)
+    return false;
   // The quotient is below 2 * 10^places: at most two more whole degrees, and the places.
   const std::uint64_t unit = power_of_ten(places);
   value = {degrees, quotient + (twice > divisor)};
