@@ -69,12 +69,25 @@ inline const Byte* whole_number(const Byte* at, std::uint64_t below, std::uint64
   return at;
 }
 
-// The digits after a point, one to places_fast_digits of them.
+// The digits after a point, one to places_fast_digits of them; the first three, the most common
+// count, without a loop, each read only after a digit before it.
 inline const Byte* fraction_digits(const Byte* at, RunAngle& angle) {
   const Byte* const start = at;
-  std::uint64_t sum = 0;
-  for (unsigned digit; (digit = digit_of(*at)) < 10; ++at) sum = sum * 10 + digit;
-  if (at == start || at - start > static_cast<std::ptrdiff_t>(places_fast_digits)) return nullptr;
+  std::uint64_t sum = digit_of(at[0]);
+  if (sum >= 10) return nullptr;
+  if (const unsigned second = digit_of(at[1]); second < 10) {
+    sum = sum * 10 + second;
+    if (const unsigned third = digit_of(at[2]); third < 10) {
+      sum = sum * 10 + third;
+      at += 3;
+      for (unsigned digit; (digit = digit_of(*at)) < 10; ++at) sum = sum * 10 + digit;
+    } else {
+      at += 2;
+    }
+  } else {
+    at += 1;
+  }
+  if (at - start > static_cast<std::ptrdiff_t>(places_fast_digits)) return nullptr;
   angle.fraction = sum;
   angle.digits = static_cast<int>(at - start);
   angle.fraction_text = start;
