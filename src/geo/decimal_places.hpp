@@ -71,13 +71,14 @@ inline int digit_count(std::uint64_t value) {
 
 // The eight digits of a value below 10^8 as text, the first in the lowest byte: split into
 // halves, quarters and digits in every lane of one word at once (each lane's product stays
-// inside the lane; the masks drop what the next lane shifts in).
+// inside the lane; the masks drop what the next lane shifts in). A lane's quotient t of n by
+// b goes to the low half and n - b * t to the high half in one step, n * 2^w - t * (b * 2^w - 1).
 inline std::uint64_t eight_digits(std::uint64_t value) {
   const std::uint64_t halves = value / 10000 | (value % 10000) << 32;
   const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007F;
-  const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t quarters = (halves << 16) - hundreds * ((100 << 16) - 1);
   const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000F;
-  return (tens | (quarters - tens * 10) << 8) + 0x3030303030303030;
+  return (quarters << 8) - tens * ((10 << 8) - 1) + 0x3030303030303030;
 }
 
 // The last `count` (1 to 8) of a value's eight digits at `out`, in one store of eight bytes;

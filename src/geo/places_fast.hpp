@@ -58,9 +58,10 @@ inline bool rounded_places_fast(std::uint64_t degrees, std::uint64_t seconds, st
     quotient = rest / divisor;
     remainder = rest % divisor;
   }
-  std::uint64_t q;
-  if (__builtin_mul_overflow(degrees, power_of_ten(places), &q) || __builtin_add_overflow(q, quotient, &q) ||
-      q == ~std::uint64_t(0))
+  // q + 1, which must be below 2^64 (quotient + 1 is below 2 * 10^places + 1).
+  std::uint64_t q_next;
+  if (__builtin_mul_overflow(degrees, power_of_ten(places), &q_next) ||
+      __builtin_add_overflow(q_next, quotient + 1, &q_next))
     return false;
   const std::uint64_t twice = 2 * remainder;
   const std::uint64_t distance = twice > divisor ? twice - divisor : divisor - twice;
@@ -68,8 +69,8 @@ inline bool rounded_places_fast(std::uint64_t degrees, std::uint64_t seconds, st
   // distance of 2^(64 - places_guard_bits) or more passes it then.
   constexpr std::uint64_t passing_distance = std::uint64_t{1} << (64 - places_guard_bits);
   std::uint64_t bound;
-  if (__builtin_mul_overflow(divisor, q + 1, &bound)
-          ? (static_cast<u128>(distance) << places_guard_bits) <= static_cast<u128>(divisor) * (q + 1)
+  if (__builtin_mul_overflow(divisor, q_next, &bound)
+          ? (static_cast<u128>(distance) << places_guard_bits) <= static_cast<u128>(divisor) * q_next
           : distance < passing_distance && distance << places_guard_bits <= bound)
     return false;
   // The quotient is below 2 * 10^places: at most two more whole degrees, and the places.
