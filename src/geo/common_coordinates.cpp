@@ -130,26 +130,11 @@ inline const Byte* skip_spaces(const Byte* at) {
   return at;
 }
 
-// The angles of a common line at `line`, whose line feed lies before the block's end: their
-// count, the pair's separator and the line's end (its CR or LF), or 0.
-inline int run_line(const Byte* line, RunAngle (&angles)[2], char& separator, const Byte*& end) {
-  bool ended = false;
-  const Byte* at = line;
-  if (!angle_start(*at) || !(at = run_angle(at, angles[0], ended)) || !boundary(at)) return 0;
-  at = skip_spaces(at);
-  if (line_end(at)) return end = at, 1;
-  if (separator_byte(*at)) separator = static_cast<char>(*at++), at = skip_spaces(at);
-  else if (!ended) return 0;  // "40 26 46" and the like: blank-separated numbers of one angle
-  if (!angle_start(*at) || !(at = run_angle(at, angles[1], ended)) || !boundary(at)) return 0;
-  at = skip_spaces(at);
-  if (!line_end(at)) return 0;
-  end = at;
-  return 2;
-}
-
 // An angle's text as write_decimal_angle() writes it: the whole-number way where its guard
 // lets it, else the extended formula.
-inline std::size_t run_angle_text(const numbers::Arithmetic& arithmetic, const RunAngle& a, int places, char* out) {
+// Inline in each of the line's two places, as is the line in the loop.
+[[gnu::always_inline]] inline std::size_t run_angle_text(const numbers::Arithmetic& arithmetic, const RunAngle& a,
+                                                         int places, char* out) {
   FixedPlaces fixed;
   if (rounded_places_fast(a.degrees, a.minutes * 60 + a.seconds, a.fraction, a.digits, a.seconds_per_unit, places,
                           fixed))
@@ -157,23 +142,33 @@ inline std::size_t run_angle_text(const numbers::Arithmetic& arithmetic, const R
   return write_decimal(angle_value(arithmetic, a.reading()), places, out);
 }
 
-// The output line of a common line and the byte after its LF, or nullptr.
-inline const Byte* run_line_text(const numbers::Arithmetic& arithmetic, const Byte* line, int places, char* out,
-                                 std::size_t& written) {
-  RunAngle angles[2];
-  char separator = ' ';
-  const Byte* end = nullptr;
-  const int count = run_line(line, angles, separator, end);
-  if (count == 0 || static_cast<std::size_t>(end - line) > batch::input_block) return nullptr;
-  std::size_t at = 0;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) out[at++] = separator;
-    at += run_angle_text(arithmetic, angles[i], places, out + at);
+// The output line of a common line at `line`, whose line feed lies before the block's end, and
+// the byte after its LF, or nullptr. Each angle's text is written as soon as the angle is read,
+// from the reader's numbers at hand: a line declined after that leaves bytes past `written`
+// in the room, which the next line overwrites.
+[[gnu::always_inline]] inline const Byte* run_line_text(const numbers::Arithmetic& arithmetic, const Byte* line,
+                                                        int places, char* out, std::size_t& written) {
+  RunAngle angle;
+  bool ended = false;
+  const Byte* at = line;
+  if (!angle_start(*at) || !(at = run_angle(at, angle, ended)) || !boundary(at)) return nullptr;
+  std::size_t length = run_angle_text(arithmetic, angle, places, out);
+  at = skip_spaces(at);
+  if (!line_end(at)) {
+    char separator = ' ';
+    if (separator_byte(*at)) separator = static_cast<char>(*at++), at = skip_spaces(at);
+    else if (!ended) return nullptr;  // "40 26 46" and the like: blank-separated numbers of one angle
+    if (!angle_start(*at) || !(at = run_angle(at, angle, ended)) || !boundary(at)) return nullptr;
+    at = skip_spaces(at);
+    if (!line_end(at)) return nullptr;
+    out[length++] = separator;
+    length += run_angle_text(arithmetic, angle, places, out + length);
   }
-  if (*end == '\r') out[at++] = '\r', ++end;
-  out[at++] = '\n';
-  written = at;
-  return end + 1;
+  if (static_cast<std::size_t>(at - line) > batch::input_block) return nullptr;
+  if (*at == '\r') out[length++] = '\r', ++at;
+  out[length++] = '\n';
+  written = length;
+  return at + 1;
 }
 
 }  // namespace
