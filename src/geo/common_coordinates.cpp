@@ -193,15 +193,22 @@ batch::LineRun convert_common_coordinates(const numbers::Arithmetic& arithmetic,
   // Every line that starts before the last line feed ends at or before it.
   const Byte* lines_end = end;
   while (lines_end > begin && lines_end[-1] != '\n') --lines_end;
-  while (room - run.written >= longest_coordinate_line) {
-    const std::uint8_t* const line = begin + run.consumed;
-    if (line == lines_end) return run;
-    std::size_t quick = 0;
-    if (const Byte* next = run_line_text(arithmetic, line, places, out + run.written, quick)) {
-      run.written += quick;
-      run.consumed = static_cast<std::size_t>(next - begin);
-      continue;
+  if (room < longest_coordinate_line) return run;
+  // The last place in the room where a line may start.
+  const char* const last_start = out + (room - longest_coordinate_line);
+  for (;;) {
+    // The common lines in a row, by pointers to the line and its text.
+    const Byte* line = begin + run.consumed;
+    char* at = out + run.written;
+    for (std::size_t quick = 0; line != lines_end && at <= last_start;) {
+      const Byte* const next = run_line_text(arithmetic, line, places, at, quick);
+      if (!next) break;
+      at += quick;
+      line = next;
     }
+    run.consumed = static_cast<std::size_t>(line - begin);
+    run.written = static_cast<std::size_t>(at - out);
+    if (line == lines_end || at > last_start) return run;
     const auto* line_feed = static_cast<const std::uint8_t*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
     if (!line_feed) return run;
     std::size_t length = static_cast<std::size_t>(line_feed - line);
@@ -209,7 +216,6 @@ batch::LineRun convert_common_coordinates(const numbers::Arithmetic& arithmetic,
     length -= crlf;
     // A longer line is the loop's to refuse (no common line is, but blanks can make one so).
     if (length > batch::input_block) return run;
-    char* const at = out + run.written;
     std::size_t written = common_decimal_line(arithmetic, {reinterpret_cast<const char*>(line), length}, places, at);
     if (written == 0) return run;
     if (crlf) at[written++] = '\r';
@@ -217,7 +223,6 @@ batch::LineRun convert_common_coordinates(const numbers::Arithmetic& arithmetic,
     run.written += written;
     run.consumed = static_cast<std::size_t>(line_feed + 1 - begin);
   }
-  return run;
 }
 
 }  // namespace degcalc::geo
