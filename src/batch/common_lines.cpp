@@ -45,7 +45,8 @@ std::size_t result_line(const numbers::Arithmetic& arithmetic, float result, cha
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(result);
   const auto magnitude = static_cast<std::uint32_t>(bits & numbers::single_format.magnitude_mask());
   numbers::SevenDigits seven;
-  if (numbers::plain_digits_fast(magnitude, seven)) [[likely]] {
+  const bool taken = numbers::seven_digits_untrimmed(magnitude, seven);
+  if (taken && numbers::plain_form_fast(seven)) [[likely]] {
     const numbers::PlainBody body = numbers::plain_body(seven);
     const bool negative = (bits & numbers::single_format.sign_bit()) != 0;
     out[0] = '-';  // overwritten by the body when the result is positive
@@ -55,7 +56,7 @@ std::size_t result_line(const numbers::Arithmetic& arithmetic, float result, cha
     return length + 1;
   }
   numbers::NumberTextBuffer buffer;
-  if (!numbers::number_text_fast_rest(result, buffer)) arithmetic.number_text(result, buffer);
+  if (!numbers::number_text_fast_rest(result, taken ? &seven : nullptr, buffer)) arithmetic.number_text(result, buffer);
   const std::size_t skip = buffer.bytes[0] == ' ' ? 1 : 0;  // the sign position's blank
   std::memcpy(out, buffer.bytes + skip, numbers::longest_number_text);
   const std::size_t length = buffer.length - skip;

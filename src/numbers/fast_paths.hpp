@@ -185,11 +185,9 @@ inline bool seven_digits_untrimmed(std::uint32_t magnitude_bits, SevenDigits& se
   return true;
 }
 
-// The fast digits of a magnitude whose number text has the plain form with one to seven
-// digits before the point (no exponent, no leading point), or false.
-inline bool plain_digits_fast(std::uint32_t magnitude_bits, SevenDigits& seven) {
-  return seven_digits_untrimmed(magnitude_bits, seven) && seven.before_point >= 1 && seven.before_point <= 7;
-}
+// Whether fast digits give the plain form with one to seven digits before the point (no
+// exponent, no leading point).
+inline bool plain_form_fast(const SevenDigits& seven) { return seven.before_point >= 1 && seven.before_point <= 7; }
 
 // The seven digits of 10^6 <= digits < 10^7 as digit values, the first in the lowest byte, the
 // top byte clear: 4-digit halves in 32-bit lanes, 2-digit quarters in 16-bit lanes, then single
@@ -226,16 +224,16 @@ inline PlainBody plain_body(const SevenDigits& seven) {
 
 // The number text (number_text.hpp) wherever its fast digits are taken, and for zero,
 // infinities and NaNs; false, with the buffer unspecified, for the rest. The plain form with
-// one to seven digits before the point is inline; the other forms are number_text_fast_rest's.
-// number_text() of each unit takes it first, so the exhaustive number text test tries it on
-// every Single.
-bool number_text_fast_rest(float value, NumberTextBuffer& buffer);
+// one to seven digits before the point is inline; the other forms are number_text_fast_rest's,
+// given the fast digits when they were taken (else null). number_text() of each unit takes it
+// first, so the exhaustive number text test tries it on every Single.
+bool number_text_fast_rest(float value, const SevenDigits* seven, NumberTextBuffer& buffer);
 
 inline bool number_text_fast(float value, NumberTextBuffer& buffer) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   SevenDigits seven;
-  if (!plain_digits_fast(static_cast<std::uint32_t>(bits & single_format.magnitude_mask()), seven))
-    return number_text_fast_rest(value, buffer);
+  const bool taken = seven_digits_untrimmed(static_cast<std::uint32_t>(bits & single_format.magnitude_mask()), seven);
+  if (!taken || !plain_form_fast(seven)) return number_text_fast_rest(value, taken ? &seven : nullptr, buffer);
   const PlainBody body = plain_body(seven);
   buffer.bytes[0] = (bits & single_format.sign_bit()) ? '-' : ' ';
   store_byte_word(buffer.bytes + 1, body.bytes);

@@ -96,12 +96,17 @@ constexpr DigitString without_trailing_zeros(DigitString string) {
   return string;
 }
 
+// The fast digits as a digit string, their trailing zeros gone.
+DigitString trimmed(const SevenDigits& seven) {
+  return without_trailing_zeros({seven.digits, 7, seven.before_point - 7});
+}
+
 }  // namespace
 
 bool seven_digits_fast(std::uint32_t magnitude_bits, DigitString& seven) {
   SevenDigits untrimmed;
   if (!seven_digits_untrimmed(magnitude_bits, untrimmed)) return false;
-  seven = without_trailing_zeros({untrimmed.digits, 7, untrimmed.before_point - 7});
+  seven = trimmed(untrimmed);
   return true;
 }
 
@@ -213,7 +218,7 @@ std::string_view lay_out_number_text(bool negative, const DigitString& string, N
   return out.finish();
 }
 
-bool number_text_fast_rest(float value, NumberTextBuffer& buffer) {
+bool number_text_fast_rest(float value, const SevenDigits* seven, NumberTextBuffer& buffer) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const auto magnitude = static_cast<std::uint32_t>(bits & single_format.magnitude_mask());
   const bool negative = (bits & single_format.sign_bit()) != 0;
@@ -228,9 +233,8 @@ bool number_text_fast_rest(float value, NumberTextBuffer& buffer) {
     out.finish();
     return true;
   }
-  DigitString seven;
-  if (!seven_digits_fast(magnitude, seven)) return false;
-  lay_out_number_text(negative, seven, buffer);
+  if (!seven) return false;
+  lay_out_number_text(negative, trimmed(*seven), buffer);
   return true;
 }
 
