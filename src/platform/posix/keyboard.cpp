@@ -229,8 +229,10 @@ bool Keyboard::terminal_gone() const {
 // at once, as the byte is usually there or the answer is no: one call instead of a poll and
 // a read. Not while a wake-up waits, which only the poll below sees to.
 bool Keyboard::read_input(int timeout) {
-  if (timeout < 0 && waiting_fd_ >= 0 && wait_for_byte()) return true;
-  if (timeout < 0 && !keys_.empty()) return false;  // a key came by a refresh
+  if (timeout < 0 && waiting_fd_ >= 0) {
+    if (wait_for_byte()) return true;
+    if (!keys_.empty()) return false;  // a key came by a refresh
+  }
   if (timeout >= 0 && reader_fd_ >= 0 && !terminal_wake_pending()) {
     if (timeout == 0 && bytes_waiting(reader_fd_) == 0) return false;
     const ReadOutcome first = read_byte(reader_fd_);
